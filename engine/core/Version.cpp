@@ -1,0 +1,3 @@
+namespace wf {
+const char* EngineVersion() { return "0.1.0"; }
+}

@@ -1,0 +1,3 @@
+namespace wrenfield {
+const char* GameVersion() { return "0.1.0"; }
+}
