@@ -89,7 +89,6 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
     t.Field("refractionTexture", &MeshRenderer::refractionTexture);
 }
 
-void MeshRenderer::Awake() { sharedMaterial(); }
 
 std::shared_ptr<Material> MeshRenderer::BuildMaterial() {
     auto apply = [&](Material& m) {

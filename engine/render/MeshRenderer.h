@@ -52,6 +52,8 @@ protected:
     bool shared_ = false;
 };
 
+// The fields are the initial look, turned into a material the first time it is drawn or
+// asked for; change the look at run time through material() / sharedMaterial().
 class MeshRenderer : public Renderer {
 public:
     Color color = Color::White();
@@ -74,7 +76,6 @@ public:
     MeshRenderer();
     ~MeshRenderer() override;
     static void Reflect(TypeBuilder<MeshRenderer>& t);
-    void Awake() override;
 
     static const std::vector<MeshRenderer*>& Registry();
 
