@@ -376,7 +376,7 @@ std::shared_ptr<GUISkin> GUISkin::FromJson(const std::string& text, const std::s
             std::string base = sj["base"].get<std::string>();
             if (styles->contains(base)) read(base);
             if (GUIStyle* b = skin->FindStyle(base)) style = *b;
-            else Log::Error("GUI skin {}: style '{}' has an unknown base '{}'", src, key, base);
+            else if (base != key) Log::Error("GUI skin {}: style '{}' has an unknown base '{}'", src, key, base);
         }
         style.name = key;
         style.ReadJson(sj, src + ":" + key);
