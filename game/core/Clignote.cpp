@@ -1,5 +1,6 @@
 #include "game/core/Clignote.h"
 
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace wf;
@@ -29,7 +30,9 @@ void Clignote::Warn1() {
 
 void Clignote::changeColor(Color colorTmp) {
     shown = colorTmp;
-    if (allRenderer) allRenderer->color = colorTmp;
+    if (allRenderer) {
+        if (Material* m = allRenderer->material()) m->color = colorTmp;
+    }
 }
 
 void Clignote::Start() {

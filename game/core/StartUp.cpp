@@ -22,8 +22,8 @@
 #include "engine/gui/GUISkin.h"
 #define WF_HAS_GUI_SKIN 1
 #endif
-#if __has_include("engine/audio/AudioListener.h")
-#include "engine/audio/AudioListener.h"
+#if __has_include("engine/audio/AudioSource.h")
+#include "engine/audio/AudioSource.h"
 #define WF_HAS_AUDIO_LISTENER 1
 #endif
 

@@ -11,7 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Collider.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/terrain/Terrain.h"
+#include "engine/core/Resources.h"
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
 #include "game/core/CosSinFast.h"
@@ -64,8 +64,8 @@ void HelicopterController::Awake() {
     myOmbre = GetComponent<Ombre>();
     rigid = GetComponent<Rigidbody>();
     if (rigid) {
-        initDrag = rigid->drag();
-        initAngularDrag = rigid->angularDrag();
+        initDrag = rigid->drag;
+        initAngularDrag = rigid->angularDrag;
     } else {
         Log::Error("HelicopterController on '{}': no Rigidbody, the helicopter cannot fly", gameObject()->name());
     }
@@ -76,12 +76,13 @@ void HelicopterController::Awake() {
     cameraObject = GameObject::Find("Main Camera");
     FORWARD_MAXSPEED_SQUARE = FORWARD_MAXSPEED * FORWARD_MAXSPEED;
     DetachDetailObjectClone.clear();
-    if (SoundPale) SoundPale->SetVolume(0.3f);
-    if (SoundStartStopCrash) SoundStartStopCrash->SetVolume(0.3f);
+    if (SoundPale) SoundPale->volume = 0.3f;
+    if (SoundStartStopCrash) SoundStartStopCrash->volume = 0.3f;
 }
 
 void HelicopterController::Start() {
-    terrain = Terrain::activeTerrain();
+    if (!missionsObject) missionsObject = GameObject::Find("Missions");
+    if (!cameraObject) cameraObject = GameObject::Find("Main Camera");
     InitHeli();
 }
 
@@ -112,8 +113,8 @@ void HelicopterController::InitHeli() {
     hTurn = 0.f;
     hTilt = Vec2(0.f);
     if (rigid) {
-        rigid->SetDrag(initDrag);
-        rigid->SetAngularDrag(initAngularDrag);
+        rigid->drag = initDrag;
+        rigid->angularDrag = initAngularDrag;
         rigid->SetVelocity(Vec3(0.f));
         rigid->SetAngularVelocity(Vec3(0.f));
     }
@@ -335,13 +336,13 @@ void HelicopterController::MoveProcess(float dt) {
     SpeedForward01 = Mathf::Clamp01(std::fabs(SpeedForward / FORWARD_MAXSPEED) * 1.1f);
     SpeedTurn = rigid->angularVelocity().y;
 
-    rigid->SetDrag(std::max(ForceDrag, std::fabs(forceForward) < 0.4f ? 1.2f : 2.f));
+    rigid->drag = std::max(ForceDrag, std::fabs(forceForward) < 0.4f ? 1.2f : 2.f);
 
     const float t = Mathf::Lerp(hMove.x, hMove.x * (turnTiltForcePercent - std::fabs(hMove.y)), std::max(0.f, hMove.y));
     hTurn = Mathf::Lerp(hTurn, TURN_ACC * t, dt * TURN_ACC);
     const float r = forceRight + tempestRight;
     if (std::fabs(SpeedTurn) < TURN_MAXSPEED * std::fabs(r)) {
-        const float torque = hTurn * rigid->mass() * Mathf::Clamp(1.f - SpeedForward01, 0.45f, 1.f);
+        const float torque = hTurn * rigid->mass * Mathf::Clamp(1.f - SpeedForward01, 0.45f, 1.f);
         rigid->AddRelativeTorque(Vec3(0.f, torque, 0.f), ForceMode::Force);
     }
 
@@ -393,7 +394,7 @@ void HelicopterController::ModelProcess() {
     if (MainRotorController) MainRotorController->SetRotarSpeed(SpeedPale);
     if (MainRotorController2) MainRotorController2->SetRotarSpeed(SpeedPale);
     if (SubRotorController) SubRotorController->SetRotarSpeed(rotatePale2Percent * SpeedPale);
-    if (SoundPale) SoundPale->SetPitch(Mathf::Clamp(SpeedPale / rotatePaleIdle + forceAltitude * 0.2f, 0.7f, 1.4f));
+    if (SoundPale) SoundPale->pitch = (Mathf::Clamp(SpeedPale / rotatePaleIdle + forceAltitude * 0.2f, 0.7f, 1.4f));
 }
 
 void HelicopterController::GroundRay() {
@@ -418,17 +419,17 @@ void HelicopterController::statusGround(bool onGround) {
     IsOnGround = onGround;
     SetProp(!onGround);
     if (!onGround) {
-        if (rigid) rigid->SetFreezeRotation(true, false, true);
+        if (rigid) rigid->constraints = FreezeRotationX | FreezeRotationZ;
         countTurb1 = countTurb2 = countTurb3 = 0.f;
         addTurbX = addTurbY = 0.f;
         const Vec3 e = transform()->localEulerAngles();
         hTilt.y = AnselUtils::Angle180(e.x);
         hTilt.x = -AnselUtils::Angle180(e.z);
-        if (rigid) rigid->SetAngularDrag(initAngularDrag);
+        if (rigid) rigid->angularDrag = initAngularDrag;
     } else {
         if (rigid) {
-            rigid->SetFreezeRotation(false, false, false);
-            rigid->SetAngularDrag(2.f);
+            rigid->constraints = RigidbodyConstraints_None;
+            rigid->angularDrag = 2.f;
         }
         if (ForceStopEngine) {
             ForceStopEngine = false;
@@ -438,7 +439,7 @@ void HelicopterController::statusGround(bool onGround) {
         } else if (EngineStatus > 0) {
             EngineStatus = Engine_IDLEGROUND;
             if (SoundGroundHit) {
-                SoundGroundHit->SetVolume(Mathf::Clamp(SpeedAltitude / CRASH_LAND_MAXSPEED, 0.6f, 1.f));
+                SoundGroundHit->volume = Mathf::Clamp(SpeedAltitude / CRASH_LAND_MAXSPEED, 0.6f, 1.f);
                 SoundGroundHit->Play();
             }
         }
@@ -455,9 +456,9 @@ void HelicopterController::SetProp(bool fast) {
     if (MainRotorController2) MainRotorController2->CoefPale4 = coef;
 }
 
-void HelicopterController::PlayOneShot(const std::string& clip) {
-    if (!SoundStartStopCrash || clip.empty()) return;
-    SoundStartStopCrash->SetClip(clip);
+void HelicopterController::PlayOneShot(const Res<AudioClip>& clip) {
+    if (!SoundStartStopCrash || !clip) return;
+    SoundStartStopCrash->SetClip(clip.ptr);
     SoundStartStopCrash->Play();
 }
 
@@ -492,9 +493,11 @@ bool HelicopterController::IsLandingContact(Collider* heliSide, Collider* other,
     if (IsOnGround) return false;
     if (!(SpeedTotal < LAND_MAXSPEED)) return false;
     if (!(forceAltitude < 0.2f)) return false;
-    if (other->CompareTag("Terrain") && terrain) {
-        const float ground = terrain->SampleHeight(point) + terrain->transform()->position().y;
-        if (transform()->position().y - ground > 3.f) return false;
+    if (other->CompareTag("Terrain")) {
+        if (auto* tc = dynamic_cast<TerrainCollider*>(other)) {
+            const float ground = tc->SampleHeight(point.x, point.z);
+            if (transform()->position().y - ground > 3.f) return false;
+        }
     }
     return true;
 }
@@ -502,7 +505,7 @@ bool HelicopterController::IsLandingContact(Collider* heliSide, Collider* other,
 void HelicopterController::HandleContact(const Collision& c, bool isNew) {
     if (isNew) NbCollision += 1;
     if ((isNew && IsCrashing) || c.contactCount() == 0) return;
-    const ContactPoint cp = c.GetContact(0);
+    const ContactPoint& cp = c.GetContact(0);
     Collider* mine = cp.thisCollider;
     Collider* other = cp.otherCollider;
     PickColliders(mine, other);
@@ -566,8 +569,8 @@ void HelicopterController::setCrash() {
     SetProp(false);
     EngineStatus = Engine_OFF;
     if (rigid) {
-        rigid->SetFreezeRotation(false, false, false);
-        const float m = rigid->mass();
+        rigid->constraints = RigidbodyConstraints_None;
+        const float m = rigid->mass;
         rigid->AddRelativeTorque(Vec3(m * 300.f * AnselUtils::nbRandomSens(), 0.f, m * 300.f * AnselUtils::nbRandomSens()),
                                  ForceMode::Impulse);
     }
@@ -578,13 +581,13 @@ void HelicopterController::setCrash() {
     if (CrashWater) {
         if (!SplashEffect.empty()) if (auto* p = Resources::LoadPrefab(SplashEffect)) Instantiate(p, at, Quaternion::identity());
         if (rigid) {
-            rigid->SetDrag(7.f);
-            rigid->SetAngularDrag(2.f);
+            rigid->drag = 7.f;
+            rigid->angularDrag = 2.f;
         }
     } else {
         if (rigid) {
-            rigid->SetAngularDrag(1.f);
-            rigid->AddForce(Vector3::up * 5.f * rigid->mass(), ForceMode::Impulse);
+            rigid->angularDrag = 1.f;
+            rigid->AddForce(Vector3::up * 5.f * rigid->mass, ForceMode::Impulse);
         }
         if (!FireEffect.empty()) if (auto* p = Resources::LoadPrefab(FireEffect)) fireEffect = Instantiate(p, at, Quaternion::identity());
         PlayOneShot(audioCrash);

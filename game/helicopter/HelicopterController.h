@@ -10,12 +10,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
 
 namespace wf {
 class Rigidbody;
 class AudioSource;
 class AudioClip;
-class Terrain;
 class Collider;
 class Collision;
 struct RaycastHit;
@@ -78,7 +78,7 @@ public:
     wf::Ptr<wf::AudioSource> SoundPale;            // rotor loop
     wf::Ptr<wf::AudioSource> SoundStartStopCrash;  // one-shots
     wf::Ptr<wf::AudioSource> SoundGroundHit;
-    std::string audioStart, audioStop, audioCrash;  // clip names (assets/sounds/<name>.wav)
+    wf::Res<wf::AudioClip> audioStart, audioStop, audioCrash;
     wf::Ptr<HeliRotorController> MainRotorController;
     wf::Ptr<HeliRotorController> MainRotorController2;  // optional
     wf::Ptr<HeliRotorController> SubRotorController;    // tail
@@ -112,7 +112,6 @@ public:
     float tempestRight = 0.f;  // extra turn from storms, added to forceRight where turning
     wf::Vec2 hMove{0.f};       // smoothed turn (x) and forward (y) commands
     float FORWARD_MAXSPEED_SQUARE = 0.f;
-    wf::Ptr<wf::Terrain> terrain;
     float waitTime = 0.f;
     int NbCollision = 0;
 
@@ -211,7 +210,7 @@ private:
     void SetProp(bool fast);
     void ApplyCenterOfMass();
     void PublishTrace();
-    void PlayOneShot(const std::string& clip);
+    void PlayOneShot(const wf::Res<wf::AudioClip>& clip);
     void HandleContact(const wf::Collision& c, bool isNew);
     void setCrash();
     void ExplodeMesh();

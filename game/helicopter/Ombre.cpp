@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/AnselUtils.h"
 #include "game/helicopter/HelicopterController.h"
@@ -50,9 +51,7 @@ void Ombre::SetShadowAlpha(float a) {
     alpha = a;
     if (!ombreParent) return;
     for (MeshRenderer* r : ombreParent->GetComponentsInChildren<MeshRenderer>(true)) {
-        Color c = r->color;
-        c.a = a;
-        r->color = c;
+        if (Material* m = r->material()) m->color.a = a;
     }
 }
 

@@ -71,8 +71,8 @@ void CameraMove::ChangeAngleCam(int mode) {
     if (cam) {
         cam->nearClip = mode == 1 ? 0.1f : 0.65f;
         cam->fieldOfView = 60.f;
+        if (FlareLayer* f = cam->GetComponent<FlareLayer>()) f->SetEnabled(mode != 1);
     }
-    // No lens-flare layer in this renderer: its on/off switch has nothing to drive.
     if (mode == 2) PickFreeCameraPosition();
 }
 
