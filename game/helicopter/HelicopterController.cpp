@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Collider.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/core/Resources.h"
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
@@ -81,6 +82,7 @@ void HelicopterController::Awake() {
 }
 
 void HelicopterController::Start() {
+    terrain = Terrain::activeTerrain();
     if (!missionsObject) missionsObject = GameObject::Find("Missions");
     if (!cameraObject) cameraObject = GameObject::Find("Main Camera");
     InitHeli();
@@ -494,10 +496,10 @@ bool HelicopterController::IsLandingContact(Collider* heliSide, Collider* other,
     if (!(SpeedTotal < LAND_MAXSPEED)) return false;
     if (!(forceAltitude < 0.2f)) return false;
     if (other->CompareTag("Terrain")) {
-        if (auto* tc = dynamic_cast<TerrainCollider*>(other)) {
-            const float ground = tc->SampleHeight(point.x, point.z);
-            if (transform()->position().y - ground > 3.f) return false;
-        }
+        float ground = point.y;
+        if (terrain) ground = terrain->WorldHeight(point.x, point.z);
+        else if (auto* tc = dynamic_cast<TerrainCollider*>(other)) ground = tc->SampleHeight(point.x, point.z);
+        if (transform()->position().y - ground > 3.f) return false;
     }
     return true;
 }

@@ -17,6 +17,7 @@ class Rigidbody;
 class AudioSource;
 class AudioClip;
 class Collider;
+class Terrain;
 class Collision;
 struct RaycastHit;
 }  // namespace wf
@@ -112,6 +113,7 @@ public:
     float tempestRight = 0.f;  // extra turn from storms, added to forceRight where turning
     wf::Vec2 hMove{0.f};       // smoothed turn (x) and forward (y) commands
     float FORWARD_MAXSPEED_SQUARE = 0.f;
+    wf::Ptr<wf::Terrain> terrain;  // the active terrain, taken at start
     float waitTime = 0.f;
     int NbCollision = 0;
 
