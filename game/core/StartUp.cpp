@@ -18,8 +18,8 @@
 #include "game/core/InitMissions.h"
 #define WF_HAS_INIT_MISSIONS 1
 #endif
-#if __has_include("engine/gui/GUISkin.h")
-#include "engine/gui/GUISkin.h"
+#if __has_include("engine/gui/GUIStyle.h")
+#include "engine/gui/GUIStyle.h"
 #define WF_HAS_GUI_SKIN 1
 #endif
 #if __has_include("engine/audio/AudioSource.h")
@@ -133,7 +133,7 @@ void StartUp::Awake() {
 #ifdef WF_HAS_GUI_SKIN
         // The skin stays loaded for the whole process.
         static std::shared_ptr<GUISkin> skin;
-        skin = Resources::Load<GUISkin>("MainGui");
+        skin = GUISkin::Load("MainGui");
         Config::guiskin = skin.get();
 #endif
         CosSinFast::InitTab();

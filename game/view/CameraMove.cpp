@@ -6,7 +6,13 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
+#if __has_include("engine/gui/GUI.h")
+#include "engine/gui/GUI.h"
+#define WF_HAS_GUI 1
+#endif
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
 #if __has_include("game/traffic/LigtoFastTraffic.h")
@@ -208,7 +214,14 @@ float CameraMove::FadeAlpha() const { return timeFade > 0.f ? std::sin(timeFade)
 
 void CameraMove::OnGUI() {
     if (timeFade <= 0.f || Time::timeScale() == 0.f) return;
-    // drawn by the GUI layer below
+#ifdef WF_HAS_GUI
+    const Color saved = GUI::color;
+    GUI::color = Color(1.f, 1.f, 1.f, std::sin(timeFade));
+    const Rect full(0.f, 0.f, float(Screen::width()), float(Screen::height()));
+    if (fadeTexture) GUI::DrawTexture(full, fadeTexture);
+    else GUI::DrawTexture(full, Texture::White().get());
+    GUI::color = saved;
+#endif
 }
 
 void CameraMove::Reflect(TypeBuilder<CameraMove>& t) {

@@ -10,7 +10,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
 
-namespace wf { class Camera; }
+namespace wf { class Camera; class Texture; }
 
 class CameraMove : public wf::Component {
 public:
@@ -44,7 +44,7 @@ public:
     float distanceFromheli = 9.f;
     wf::RaycastHit hit{};
     int ModeAngle = 0;
-    std::string fadeTexture = "img/white";
+    wf::Res<wf::Texture> fadeTexture;  // full-screen image of the white fade (white when none)
     float currentHeight = 0.f, currentRotationAngle = 0.f;
     bool isFollowPitch = false;
     bool isDecroching = false;
