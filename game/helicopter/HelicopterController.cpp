@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/HelicopterController.h"
 
 #include <cmath>
@@ -671,3 +672,4 @@ void HelicopterController::Reflect(TypeBuilder<HelicopterController>& t) {
 }
 
 WF_COMPONENT(HelicopterController)
+#endif

@@ -4,7 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
-#include "engine/physics/Physics.h"
+
+namespace wf { struct RaycastHit; }
 
 class HelicopterController;
 
@@ -24,7 +25,8 @@ public:
     static void Reflect(wf::TypeBuilder<Ombre>& t);
 
 private:
-    wf::RaycastHit hit{};
+    float hitDistance = 0.f;  // last ground-ray hit
+    wf::Vec3 hitNormal{0.f, 1.f, 0.f};
     wf::Ptr<wf::GameObject> ombreParent, ombreRotate, watterEffect;
     wf::Ptr<HelicopterController> myHeli;
     bool isWatter = false;

@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/changeMaxSpeed.h"
 
 #include "game/helicopter/HelicopterController.h"
@@ -18,3 +19,4 @@ void changeMaxSpeed::Reflect(wf::TypeBuilder<changeMaxSpeed>& t) {
 }
 
 WF_COMPONENT(changeMaxSpeed)
+#endif

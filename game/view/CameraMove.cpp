@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/view/CameraMove.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Screen.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 #if __has_include("engine/gui/GUI.h")
@@ -186,9 +188,10 @@ void CameraMove::Follow(float dt) {
     bool straight = false;
     RaycastHit h;
     if (Physics::SphereCast(targetPosition, radiusCam, newDirection, h, distanceFromheli, layerMask)) {
-        hit = h;
-        if (hit.distance > currentDistance + dezoom * dt) currentDistance += dezoom * dt;
-        else currentDistance = hit.distance;
+        hitDistance = h.distance;
+        hitPoint = h.point;
+        if (hitDistance > currentDistance + dezoom * dt) currentDistance += dezoom * dt;
+        else currentDistance = hitDistance;
     } else if (currentDistance < distanceFromheli) {
         currentDistance = std::min(currentDistance + dezoom * dt, distanceFromheli);
     } else {
@@ -246,3 +249,4 @@ void CameraMove::Reflect(TypeBuilder<CameraMove>& t) {
 }
 
 WF_COMPONENT(CameraMove)
+#endif

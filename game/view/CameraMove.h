@@ -8,7 +8,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
-#include "engine/physics/Physics.h"
 
 namespace wf { class Camera; class Texture; }
 
@@ -42,7 +41,8 @@ public:
     wf::Ptr<wf::Transform> myAircraft;
     wf::Vec3 targetPosition{0.f};
     float distanceFromheli = 9.f;
-    wf::RaycastHit hit{};
+    float hitDistance = 0.f;  // last obstruction hit
+    wf::Vec3 hitPoint{0.f};
     int ModeAngle = 0;
     wf::Res<wf::Texture> fadeTexture;  // full-screen image of the white fade (white when none)
     float currentHeight = 0.f, currentRotationAngle = 0.f;
