@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/gui/DrawList.h"
 #include "engine/gui/GuiPass.h"
-#include "engine/text/GlyphAtlas.h"
+#include "engine/gui/GuiText.h"
 
 namespace wf {
 
@@ -56,7 +57,7 @@ struct Ctx {
     Vec2 screen{800, 480};
     bool inFrame = false;
 
-    std::vector<Layer> layers;
+    std::deque<Layer> layers;  // deque: the current layer's address survives new layers
     Layer* layer = nullptr;
     std::vector<Mat4> transforms{Mat4(1.f)};
     std::vector<Group> groups;
@@ -89,10 +90,10 @@ void ResetGuiState() {
 Layer& CurrentLayer() {
     Ctx& c = C();
     if (!c.layer) {
-        // Drawing outside BeginComponent (tests, tools): one anonymous layer.
-        c.layers.push_back({});
-        c.layers.back().order = int(c.layers.size()) - 1;
+        c.layers.emplace_back();
         c.layer = &c.layers.back();
+        c.layer->key = c.key;
+        c.layer->order = int(c.layers.size()) - 1;
     }
     return *c.layer;
 }
@@ -183,33 +184,10 @@ void DrawText(const Rect& content, const std::string& text, const GUIStyle& styl
     if (text.empty()) return;
     TextSettings ts = style.MakeTextSettings(textColor, style.wordWrap ? std::max(1.f, content.width) : 0.f);
     auto L = LayoutText(text, ts);
-    Vec2 sz = L->size;
-    float x = content.x, y = content.y;
-    switch (style.alignment) {
-        case TextAnchor::UpperCenter: case TextAnchor::MiddleCenter: case TextAnchor::LowerCenter:
-            x = content.x + (content.width - sz.x) * 0.5f; break;
-        case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight:
-            x = content.xMax() - sz.x; break;
-        default: break;
-    }
-    switch (style.alignment) {
-        case TextAnchor::MiddleLeft: case TextAnchor::MiddleCenter: case TextAnchor::MiddleRight:
-            y = content.y + (content.height - sz.y) * 0.5f; break;
-        case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight:
-            y = content.yMax() - sz.y; break;
-        default: break;
-    }
-    x = std::round(x);
-    y = std::round(y);
-    Color tint = Mul(GUI::contentColor, GUI::color);
-    auto& atlas = GlyphAtlas::Instance();
-    for (const LaidGlyph& g : L->glyphs) {
-        const AtlasGlyph& ag = atlas.Get(g.face, g.glyph, L->fontSize, g.bold, g.italic);
-        if (ag.page < 0) continue;
-        Rect q{std::round(x + g.x) + float(ag.bearingX), std::round(y + g.y) - float(ag.bearingY), float(ag.width),
-               float(ag.height)};
-        PushQuad(QuadSource::FontPage, nullptr, ag.page, q, {ag.u0, ag.v0, ag.u1, ag.v1}, Mul(g.color, tint), clip);
-    }
+    Vec2 origin = AlignTextBlock(content, L->size, style.alignment);
+    ForEachGlyphQuad(*L, origin, Mul(GUI::contentColor, GUI::color), [&](const Rect& q, int page, Vec4 uv, Color c) {
+        PushQuad(QuadSource::FontPage, nullptr, page, q, uv, c, clip);
+    });
 }
 
 // Background and content of a style in `r`.
@@ -325,7 +303,6 @@ void BeginFrame(std::vector<GuiPointer> pointers, Vec2 screen) {
     c.screen = screen;
     c.inFrame = true;
     c.layers.clear();
-    c.layers.reserve(64);
     c.layer = nullptr;
     c.transforms.assign(1, Mat4(1.f));
     c.groups.clear();
@@ -339,14 +316,7 @@ void BeginFrame(std::vector<GuiPointer> pointers, Vec2 screen) {
 
 void BeginComponent(uint64_t key) {
     Ctx& c = C();
-    if (c.layers.capacity() == c.layers.size()) {
-        // Keep Layer pointers valid: grow before taking one.
-        c.layers.reserve(c.layers.size() * 2 + 16);
-    }
-    c.layers.push_back({});
-    c.layer = &c.layers.back();
-    c.layer->key = key;
-    c.layer->order = int(c.layers.size()) - 1;
+    c.layer = nullptr;  // made on the first draw or control, so silent components cost nothing
     c.key = key;
     c.callCounter = 0;
     c.groups.clear();
@@ -361,10 +331,8 @@ void EndComponent() {
         Log::Error("GUI: {} BeginGroup without EndGroup in one GUI pass", c.groups.size());
         c.groups.clear();
     }
-    if (c.layer) {
-        c.layer->depth = GUI::depth;
-        c.depthOf[c.layer->key] = GUI::depth;
-    }
+    if (c.layer) c.layer->depth = GUI::depth;
+    if (GUI::depth != 0 || c.depthOf.count(c.key)) c.depthOf[c.key] = GUI::depth;
     c.layer = nullptr;
     c.key = 0;
 }
@@ -372,7 +340,7 @@ void EndComponent() {
 void EndFrame() {
     Ctx& c = C();
     if (c.layer) EndComponent();
-    if (c.layers.size() == 1 && c.layers[0].key == 0) c.layers[0].depth = GUI::depth;
+    if (c.layer) c.layer->depth = GUI::depth;  // drawing outside any component
     auto better = [&](const Candidate& a, const Candidate& b) {
         // true when a is above b: lower depth, then the later layer, then the later call.
         const Layer& la = c.layers[size_t(a.layer)];
