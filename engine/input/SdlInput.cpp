@@ -17,6 +17,7 @@ struct State {
     bool realTouchSeen = false;
     bool emulationDecided = false;
     bool ownsControllerSystem = false, ownsSensorSystem = false;
+    bool initialised = false;
 };
 State& S() {
     static State s;
@@ -224,7 +225,12 @@ Vec3 AccelerationFromSensor(const float d[3], SDL_DisplayOrientation o) {
     return Vec3(-sx, -sy, -z) / SDL_STANDARD_GRAVITY;
 }
 
-bool HandleSdlEvent(const SDL_Event& e) {
+void HandleSdlEvent(const SDL_Event& e) {
+    InitSdlInput();
+    TranslateSdlEvent(e);
+}
+
+bool TranslateSdlEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -319,6 +325,8 @@ bool HandleSdlEvent(const SDL_Event& e) {
 }
 
 void InitSdlInput() {
+    if (S().initialised) return;
+    S().initialised = true;
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) S().ownsControllerSystem = true;
         else Log::Warn("Input: no game-controller support: {}", SDL_GetError());

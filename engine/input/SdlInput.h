@@ -1,8 +1,10 @@
 #pragma once
-// Translates SDL events into the engine's input state (engine/input/Input.h): keyboard by
-// physical key, mouse (positions flipped to a bottom-left origin; the mouse stands in for
-// one finger while no touch screen has been seen), touch fingers, game controllers with
-// hot-plug, and the accelerometer through SDL sensors.
+// Hands SDL's keyboard, mouse, touch, game-pad and sensor events to the input devices
+// (engine/input/Input.h). Called by the platform back end for every event it does not
+// handle itself. Keyboard by physical key; mouse positions flipped to a bottom-left origin
+// (the mouse stands in for one finger while no touch screen has been seen); touch fingers
+// with small reused ids; game controllers with hot-plug; the accelerometer through SDL
+// sensors.
 #include <SDL.h>
 
 #include "engine/core/Math.h"
@@ -10,12 +12,14 @@
 
 namespace wf::input {
 
-// Feed one event. Returns true when it was an input event we used.
-bool HandleSdlEvent(const SDL_Event& e);
+// Feeds one event. The first call also opens the controllers and sensors (InitSdlInput).
+void HandleSdlEvent(const SDL_Event& e);
+// The same, telling whether the event was an input event we used (tests, tools).
+bool TranslateSdlEvent(const SDL_Event& e);
 
 // Opens the game controllers and accelerometers already present (hot-plugged ones are
-// opened from their events). Safe to call without SDL's subsystems: it initialises the
-// game-controller and sensor subsystems it needs.
+// opened from their events), initialising SDL's game-controller and sensor subsystems as
+// needed. Called by the first HandleSdlEvent; calling it again does nothing.
 void InitSdlInput();
 void ShutdownSdlInput();
 

@@ -56,7 +56,7 @@ struct SdlEvents : InputFixture {
 }  // namespace
 
 TEST_F(SdlEvents, KeysByPhysicalPositionWithRepeatsIgnored) {
-    EXPECT_TRUE(input::HandleSdlEvent(Key(SDL_SCANCODE_W, true)));
+    EXPECT_TRUE(input::TranslateSdlEvent(Key(SDL_SCANCODE_W, true)));
     Frames();
     EXPECT_TRUE(Input::GetKey(KeyCode::W));
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::W));
@@ -115,7 +115,7 @@ TEST_F(SdlEvents, FingersGetSmallIdsAndPhasesAndSdlMouseCopiesAreIgnored) {
     input::HandleSdlEvent(Finger(SDL_FINGERDOWN, 9001, 0.25f, 0.25f));
     input::HandleSdlEvent(Finger(SDL_FINGERDOWN, 7777, 0.75f, 0.5f));
     // SDL also reports the first finger as a mouse click: not a second input.
-    EXPECT_FALSE(input::HandleSdlEvent(MouseButton(200, 120, true, SDL_TOUCH_MOUSEID)));
+    EXPECT_FALSE(input::TranslateSdlEvent(MouseButton(200, 120, true, SDL_TOUCH_MOUSEID)));
     Frames();
     ASSERT_EQ(Input::touchCount(), 2);
     Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
@@ -138,7 +138,7 @@ TEST_F(SdlEvents, FingersGetSmallIdsAndPhasesAndSdlMouseCopiesAreIgnored) {
     Frames();
     // A new finger takes the freed id 1; motion of an unknown finger is ignored.
     input::HandleSdlEvent(Finger(SDL_FINGERDOWN, 4242, 0.5f, 0.5f));
-    EXPECT_FALSE(input::HandleSdlEvent(Finger(SDL_FINGERMOTION, 5555, 0.1f, 0.1f)));
+    EXPECT_FALSE(input::TranslateSdlEvent(Finger(SDL_FINGERMOTION, 5555, 0.1f, 0.1f)));
     Frames();
     bool sawNew = false;
     for (int i = 0; i < Input::touchCount(); ++i) sawNew = sawNew || Input::GetTouch(i).fingerId == 1;
@@ -156,7 +156,7 @@ TEST_F(SdlEvents, HotPluggedControllerFeedsTheGamepad) {
     auto pump = [] {
         SDL_Event e;
         SDL_GameControllerUpdate();
-        while (SDL_PollEvent(&e)) input::HandleSdlEvent(e);
+        while (SDL_PollEvent(&e)) input::TranslateSdlEvent(e);
     };
     pump();
     Frames();
