@@ -427,6 +427,25 @@ void ApplyOverrides(const json& ov, GameObject* root, LoadContext& ctx) {
 }
 }  // namespace
 
+Component* GameObject::AddComponentFromJson(const json& spec, const std::string& where) {
+    LoadContext ctx;
+    ctx.file = where;
+    ctx.object = name();
+    size_t before = components_.size();
+    // Read into a detached holder first so fields are set before the component wakes.
+    GameObject holder(name());
+    ReadComponents(json::array({spec}), &holder, ctx);
+    if (holder.components_.size() != 1) return nullptr;
+    std::unique_ptr<Component> c = std::move(holder.components_.front());
+    holder.components_.clear();
+    Component* raw = AttachComponent(std::move(c));
+    (void)before;
+    auto deferred = std::move(ctx.deferred);
+    ctx.resolve = [](const std::string& path) { return GameObject::Find(path); };
+    for (auto& d : deferred) d();
+    return raw;
+}
+
 std::unique_ptr<GameObject> SceneRuntime::BuildObject(const json& j, LoadContext& ctx,
                                                       std::vector<std::unique_ptr<GameObject>>& all,
                                                       const std::string& pathPrefix, int depth) {
