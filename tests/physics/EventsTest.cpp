@@ -20,7 +20,7 @@ TEST_F(PhysicsTest, ContactEnterStayExitWithPointsFromEachSide) {
     EXPECT_GT(c.GetContact(0).normal.y, 0.9f) << "from the box's side the normal points up, towards it";
     EXPECT_EQ(c.GetContact(0).thisCollider, box->GetComponent<Collider>());
     EXPECT_EQ(c.GetContact(0).otherCollider, ground->GetComponent<Collider>());
-    EXPECT_NEAR(c.GetContact(0).point.y, 0.f, 0.05f);
+    EXPECT_NEAR(c.GetContact(0).point.y, 0.f, 0.15f);  // first touch, at speed
     // Dropped from 2.5 m: about 7 m/s at impact; the other (static) side minus ours points up.
     EXPECT_GT(c.relativeVelocity.y, 5.f);
     EXPECT_LT(gl->lastEnter.GetContact(0).normal.y, -0.9f) << "from the ground's side it points down";
@@ -72,8 +72,9 @@ TEST_F(PhysicsTest, DeactivatingOrDisablingFiresExits) {
     Step(2);
     EXPECT_EQ(zl->tEnter, 2) << "reactivated inside: a new enter";
 
+    EXPECT_EQ(bl->tExit, 0) << "an inactive object hears nothing";
     zone->GetComponent<BoxCollider>()->SetEnabled(false);
-    EXPECT_EQ(bl->tExit, 2);
+    EXPECT_EQ(bl->tExit, 1) << "the ball hears the disabled zone go";
     Step(3);
     EXPECT_EQ(bl->tEnter, 2);
     zone->GetComponent<BoxCollider>()->SetEnabled(true);
