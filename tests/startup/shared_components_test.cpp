@@ -49,11 +49,9 @@ TEST_F(SharedComponents, ToastHidesFourSecondsAfterTheLastShow) {
     t->showToast("Hello");
     EXPECT_TRUE(t->gameObject()->activeSelf());
     EXPECT_EQ(t->text(), "Hello");
-#if __has_include("engine/gui/UI.cpp")
     auto* text = t->gameObject()->GetComponentInChildren<wf::UIText>(true);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "Hello");
-#endif
     Run(3.f);
     t->showToast("Again");  // restarts the timer while shown
     Run(3.5f);
