@@ -1,4 +1,4 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
+#if __has_include("engine/render/MeshRenderer.h")  // until the renderer is in
 #include "game/core/Clignote.h"
 
 #include "engine/render/Material.h"

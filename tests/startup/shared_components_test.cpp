@@ -87,10 +87,11 @@ TEST_F(SharedComponents, BlinkIsOneSecondWarningThenPointSixWhite) {
     Run(3.f);
     EXPECT_EQ(c->currentColor(), white);
     EXPECT_FALSE(c->isWarning);
-    // Back on: warning colour at once.
+    // Back on: the blink resumes at once from the phase it was left in (white for 0.6 s,
+    // since it was switched off while showing the warning colour).
     c->setWarning(true);
-    EXPECT_EQ(c->currentColor(), red);
-    Run(1.1f);
     EXPECT_EQ(c->currentColor(), white);
+    Run(0.7f);
+    EXPECT_EQ(c->currentColor(), red);
 }
 #endif
