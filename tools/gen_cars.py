@@ -41,7 +41,8 @@ def r3(v):
 
 
 def wheel_objects(w, v):
-    """The simulated wheel (collider + WheelLighto) and its separate visible model."""
+    """The simulated wheel "FLCollider" (collider + WheelLighto) and its separate visible
+    model "FLWheel". Missions find the wheel colliders by these names."""
     name = w["name"]
     x, z = w["x"], w["z"]
     rad = v["wheelRadius"]
@@ -68,7 +69,7 @@ def wheel_objects(w, v):
             {
                 "type": "WheelLighto",
                 "disabledFix": True,
-                "wheelModel": "./" + name + "Model",
+                "wheelModel": "./" + name.replace("Collider", "Wheel"),
                 "steerable": w["steer"],
                 "powered": w["power"],
                 "slideThreshold": 10,
@@ -77,7 +78,7 @@ def wheel_objects(w, v):
     }
     side = 1 if x > 0 else -1
     model = {
-        "name": name + "Model",
+        "name": name.replace("Collider", "Wheel"),
         "position": r3([x, rad, z]),
         "children": [
             # Cylinders stand along local Y; the wheel axle is local X.
@@ -130,7 +131,7 @@ def vehicle(v):
         dict({"type": "CarControllerLighto"}, **v["car"]),
         dict({"type": "CarAIControlLighto"}, **v.get("ai", {})),
     ]
-    return {"name": v["name"], "tag": "missionAI", "components": components, "children": children}
+    return {"name": v["name"], "components": components, "children": children}
 
 
 def axle(z, half, steer, power, names):
@@ -147,7 +148,7 @@ VEHICLES = [
         "cabin": {"length": 2.1, "width": 1.6, "height": 0.55, "z": -0.25},
         "mass": 1200, "wheelMass": 20, "wheelRadius": 0.33, "wheelWidth": 0.22,
         "suspension": 0.2, "spring": 35000, "damper": 4500,
-        "wheels": axle(1.3, 0.76, True, True, ("WheelFL", "WheelFR")) + axle(-1.3, 0.76, False, False, ("WheelRL", "WheelRR")),
+        "wheels": axle(1.3, 0.76, True, True, ("FLCollider", "FRCollider")) + axle(-1.3, 0.76, False, False, ("RLCollider", "RRCollider")),
         "car": {"maxSpeed": 25, "maxTorque": 500, "minTorque": 180, "brakePower": 900,
                 "adjustCentreOfMass": 0.35, "maxSteerAngle": 32,
                 "advanced": {"downForce": 400}},
@@ -158,7 +159,7 @@ VEHICLES = [
         "cabin": {"length": 3.9, "width": 1.9, "height": 0.8, "z": -0.35},
         "mass": 1900, "wheelMass": 25, "wheelRadius": 0.36, "wheelWidth": 0.24,
         "suspension": 0.22, "spring": 55000, "damper": 6500,
-        "wheels": axle(1.6, 0.84, True, False, ("WheelFL", "WheelFR")) + axle(-1.6, 0.84, False, True, ("WheelRL", "WheelRR")),
+        "wheels": axle(1.6, 0.84, True, False, ("FLCollider", "FRCollider")) + axle(-1.6, 0.84, False, True, ("RLCollider", "RRCollider")),
         "car": {"maxSpeed": 22, "maxTorque": 850, "minTorque": 300, "brakePower": 1400,
                 "adjustCentreOfMass": 0.5, "maxSteerAngle": 30,
                 "advanced": {"downForce": 500, "numGears": 5}},
@@ -170,9 +171,9 @@ VEHICLES = [
         "mass": 7000, "wheelMass": 60, "wheelRadius": 0.5, "wheelWidth": 0.34,
         "suspension": 0.25, "spring": 180000, "damper": 18000,
         "extras": [part("Cargo", "box", [2.4, 2.2, 5.4], [0.85, 0.85, 0.82, 1], [0, 0.55 + 0.9 + 1.1, -1.1])],
-        "wheels": axle(2.9, 1.0, True, False, ("WheelFL", "WheelFR"))
-        + axle(-1.6, 1.0, False, True, ("WheelML", "WheelMR"))
-        + axle(-2.9, 1.0, False, True, ("WheelRL", "WheelRR")),
+        "wheels": axle(2.9, 1.0, True, False, ("FLCollider", "FRCollider"))
+        + axle(-1.6, 1.0, False, True, ("MLCollider", "MRCollider"))
+        + axle(-2.9, 1.0, False, True, ("RLCollider", "RRCollider")),
         "car": {"maxSpeed": 18, "maxTorque": 2200, "minTorque": 800, "brakePower": 4000,
                 "adjustCentreOfMass": 0.8, "maxSteerAngle": 30, "steeringResponseSpeed": 120,
                 "advanced": {"downForce": 1500, "numGears": 6, "gearDistributionBias": 0.3}},
@@ -184,7 +185,7 @@ VEHICLES = [
         "cabin": {"length": 10.6, "width": 2.46, "height": 1.1, "z": 0.0},
         "mass": 10000, "wheelMass": 70, "wheelRadius": 0.52, "wheelWidth": 0.34,
         "suspension": 0.25, "spring": 250000, "damper": 25000,
-        "wheels": axle(3.8, 1.05, True, False, ("WheelFL", "WheelFR")) + axle(-3.2, 1.05, False, True, ("WheelRL", "WheelRR")),
+        "wheels": axle(3.8, 1.05, True, False, ("FLCollider", "FRCollider")) + axle(-3.2, 1.05, False, True, ("RLCollider", "RRCollider")),
         "car": {"maxSpeed": 16, "maxTorque": 3500, "minTorque": 1200, "brakePower": 6000,
                 "adjustCentreOfMass": 0.8, "maxSteerAngle": 35, "steeringResponseSpeed": 100,
                 "advanced": {"downForce": 2000, "numGears": 4}},

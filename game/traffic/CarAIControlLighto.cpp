@@ -39,8 +39,9 @@ void CarAIControlLighto::FixedUpdate() {
     if (!car) return;
     Transform* tgt = target.get();
     if (!tgt || !driving) {
-        // Brake to a stop.
+        // Brake to a stop, then keep the brakes on so that it stays stopped on a slope.
         car->Move(0.f, Mathf::Clamp(-car->CurrentSpeed(), -1.f, 1.f));
+        if (std::fabs(car->CurrentSpeed()) <= car->smallSpeed) car->HoldStill();
         return;
     }
     Rigidbody* rb = car->rigidbody();

@@ -125,6 +125,19 @@ void CarControllerLighto::Move(float steerInput, float accelBrakeInput) {
     PreserveDirectionInAir(dt);
 }
 
+void CarControllerLighto::HoldStill() {
+    brakeInput_ = 1.f;
+    targetAccelInput = 0.f;
+    accelInput_ = 0.f;
+    for (auto& wp : wheels) {
+        WheelLighto* w = wp.get();
+        WheelCollider* wc = w ? w->wheelCollider() : nullptr;
+        if (!wc) continue;
+        wc->motorTorque = 0.f;
+        wc->brakeTorque = brakePower;
+    }
+}
+
 void CarControllerLighto::ConvertInputToAccelerationAndBraking(float a) {
     reversing = false;
     if (a > 0.f) {

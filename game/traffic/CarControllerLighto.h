@@ -87,6 +87,9 @@ public:
     // steer -1..1; accelBrake -1..1 (positive drives forwards or brakes a reversing car,
     // negative brakes a car moving forwards or reverses). Once per physics step.
     void Move(float steerInput, float accelBrakeInput);
+    // A stopped car told to stay put: full brakes on every wheel, no drive. Without this a
+    // car stopped on a slope creeps down it, since the stopping rule only brakes while moving.
+    void HoldStill();
     void Immobilize() { immobilized = true; }
     void Reset() { immobilized = false; }
 

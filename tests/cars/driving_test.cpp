@@ -146,13 +146,13 @@ TEST_F(CarWorld, BrakingOnASlopeHolds) {
 // slide reported, grip scaled down), and the car gathers itself once the road is straight.
 TEST_F(CarWorld, LowGripCarSlidesAndRecovers) {
     json grip = Steady({{"target", "Turn"}, {"driving", true}, {"brakeCondition", 0}});
-    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})
+    for (const char* w : {"FLCollider", "FRCollider", "RLCollider", "RRCollider"})
         grip[w] = {{"WheelCollider", {{"sidewaysFriction", {{"stiffness", 0.35}}}}}};
     ASSERT_TRUE(Load({Ground(), Marker("Turn", {0, 0.5f, 1000}), Marker("Away", {400, 0.5f, 0}),
                       Vehicle("V", "Car", {-100, 0, -300}, 0, grip)}));
     auto* car = Get<CarControllerLighto>("V");
     auto* ai = Get<CarAIControlLighto>("V");
-    auto* wheel = Get<WheelLighto>("V/WheelRL");
+    auto* wheel = Get<WheelLighto>("V/RLCollider");
     ASSERT_NE(wheel, nullptr);
     Step(Frames(8.f));
     ASSERT_GT(car->CurrentSpeed(), 15.f);
@@ -209,7 +209,7 @@ TEST_F(CarWorld, ReversingAndImmobilize) {
 // With the grip model switched off a wheel reports ground, no skid and no rpm for good.
 TEST_F(CarWorld, WheelWithoutGripModelKeepsItsDefaults) {
     json ov = Steady({{"target", "Far"}, {"driving", true}});
-    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) ov[w] = {{"WheelLighto", {{"disabledFix", false}}}};
+    for (const char* w : {"FLCollider", "FRCollider", "RLCollider", "RRCollider"}) ov[w] = {{"WheelLighto", {{"disabledFix", false}}}};
     ASSERT_TRUE(Load({Ground(), Marker("Far", {0, 0.5f, 600}), Vehicle("V", "Car", {0, 5.f, 0}, 0, ov)}));
     auto* car = Get<CarControllerLighto>("V");
     Step(Frames(6.f));
@@ -227,7 +227,7 @@ TEST_F(CarWorld, MaxSpeedChangeKeepsCreationValues) {
     ASSERT_TRUE(Load({Ground(), Marker("Far", {0, 0.5f, 900}),
                       Vehicle("V", "Car", {0, 0, -300}, 0, Steady({{"target", "Far"}, {"driving", true}}))}));
     auto* car = Get<CarControllerLighto>("V");
-    auto* wheel = Get<WheelLighto>("V/WheelFL");
+    auto* wheel = Get<WheelLighto>("V/FLCollider");
     const float small = car->smallSpeed, rev = car->maxReversingSpeed, maxRpm = wheel->MaxRpm();
     Step(Frames(10.f));
     car->maxSpeed *= 0.5f;
