@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 // Cost of computer-driven road vehicles: N cars of the four templates, each lapping its own
 // ring of route points on flat ground, headless. Reports microseconds per fixed step.
 #include <benchmark/benchmark.h>
@@ -27,10 +28,12 @@ json Arena(int n) {
     const float cell = 90.f, ring = 30.f;
     const int side = int(std::ceil(std::sqrt(float(n))));
     json objects = json::array();
+    const float h = (side * cell + 200) / 2;
     objects.push_back({{"name", "Ground"},
                        {"layer", 9},
-                       {"position", {0, -1, 0}},
-                       {"components", json::array({{{"type", "BoxCollider"}, {"size", {side * cell + 200, 2, side * cell + 200}}}})}});
+                       {"components", json::array({{{"type", "MeshCollider"},
+                                                    {"vertices", {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}},
+                                                    {"triangles", {0, 2, 1, 0, 3, 2}}}})}});
     for (int i = 0; i < n; ++i) {
         float cx = (i % side - side / 2.f) * cell, cz = (i / side - side / 2.f) * cell;
         std::string id = std::to_string(i);
@@ -68,3 +71,5 @@ void BM_DrivenCars(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DrivenCars)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+#endif

@@ -17,6 +17,7 @@ HEAD = [1.0, 0.96, 0.82, 1]
 TAIL = [0.85, 0.06, 0.05, 1]
 
 GROUND_LAYER = 9
+TRAFFIC_LAYER = 10
 
 
 def mesh(shape, size, color, offset=None, emission=None):
@@ -48,7 +49,7 @@ def wheel_objects(w, v):
     rad = v["wheelRadius"]
     susp = v["suspension"]
     # The collider sits at the top of its travel; at rest the wheel hangs about half way.
-    y = rad + susp * 0.5 + v.get("rideExtra", 0.05)
+    y = rad + susp * 0.5 + v.get("rideExtra", 0.02)
     width = v["wheelWidth"]
     collider = {
         "name": name,
@@ -131,7 +132,7 @@ def vehicle(v):
         dict({"type": "CarControllerLighto"}, **v["car"]),
         dict({"type": "CarAIControlLighto"}, **v.get("ai", {})),
     ]
-    return {"name": v["name"], "components": components, "children": children}
+    return {"name": v["name"], "layer": TRAFFIC_LAYER, "components": components, "children": children}
 
 
 def axle(z, half, steer, power, names):
@@ -149,7 +150,7 @@ VEHICLES = [
         "mass": 1200, "wheelMass": 20, "wheelRadius": 0.33, "wheelWidth": 0.22,
         "suspension": 0.2, "spring": 35000, "damper": 4500,
         "wheels": axle(1.3, 0.76, True, True, ("FLCollider", "FRCollider")) + axle(-1.3, 0.76, False, False, ("RLCollider", "RRCollider")),
-        "car": {"maxSpeed": 25, "maxTorque": 500, "minTorque": 180, "brakePower": 900,
+        "car": {"maxSpeed": 25, "maxTorque": 500, "minTorque": 180, "brakePower": 700,
                 "adjustCentreOfMass": 0.35, "maxSteerAngle": 32,
                 "advanced": {"downForce": 400}},
     },
@@ -293,8 +294,10 @@ def test_track():
          "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "clearColor": [0.55, 0.72, 0.9, 1]},
                         {"type": "TrackCamera", "cars": "Cars", "follow": 0}]},
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": "directional", "intensity": 1.0}]},
-        {"name": "Ground", "layer": GROUND_LAYER, "position": [0, -1, 0],
-         "components": [{"type": "BoxCollider", "size": [800, 2, 800]}] + mesh("box", [800, 2, 800], GRASS)},
+        # Two triangles: ray casts onto a box this large are off by centimetres.
+        {"name": "Ground", "layer": GROUND_LAYER,
+         "components": [{"type": "MeshCollider", "vertices": [[-400, 0, -400], [400, 0, -400], [400, 0, 400], [-400, 0, 400]],
+                         "triangles": [0, 2, 1, 0, 3, 2]}] + mesh("plane", [800, 1, 800], GRASS)},
         {"name": "Roads", "children": road_segments(pts)},
         {"name": "Hill", "children": hill},
         route,

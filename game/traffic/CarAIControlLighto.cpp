@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/CarAIControlLighto.h"
 
 #include "engine/core/Random.h"
@@ -93,3 +94,5 @@ void CarAIControlLighto::Reflect(TypeBuilder<CarAIControlLighto>& t) {
 }
 
 WF_COMPONENT(CarAIControlLighto)
+
+#endif

@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/CarControllerLighto.h"
 
 #include "engine/core/Log.h"
@@ -247,3 +248,5 @@ void CarControllerLighto::Reflect(TypeBuilder<CarControllerLighto>& t) {
 }
 
 WF_COMPONENT(CarControllerLighto)
+
+#endif

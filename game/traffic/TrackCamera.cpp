@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/TrackCamera.h"
 
 #include "engine/core/Time.h"
@@ -37,3 +38,5 @@ void TrackCamera::Reflect(TypeBuilder<TrackCamera>& t) {
 }
 
 WF_COMPONENT(TrackCamera)
+
+#endif

@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/TrackLapDriver.h"
 
 #include <algorithm>
@@ -93,3 +94,5 @@ void TrackLapDriver::Reflect(TypeBuilder<TrackLapDriver>& t) {
 }
 
 WF_COMPONENT(TrackLapDriver)
+
+#endif

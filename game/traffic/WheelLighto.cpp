@@ -1,3 +1,4 @@
+#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/WheelLighto.h"
 
 #include "engine/core/Log.h"
@@ -130,3 +131,5 @@ void WheelLighto::Reflect(TypeBuilder<WheelLighto>& t) {
 }
 
 WF_COMPONENT(WheelLighto)
+
+#endif

@@ -18,19 +18,25 @@ using nlohmann::json;
 
 class CarWorld : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         wf::EngineOptions o;
         o.headless = true;
         o.inMemoryPrefs = true;
+        o.seed = 11;
         wf::Engine::Init(o);
     }
-    static void TearDownTestSuite() { wf::Engine::Shutdown(); }
+    void TearDown() override { wf::Engine::Shutdown(); }
 
+    // Flat ground as two triangles: ray casts onto large boxes are not exact enough for
+    // wheels (centimetres of error on a few hundred metres).
     static json Ground(float size = 800.f) {
+        float h = size / 2;
         return {{"name", "Ground"},
                 {"layer", 9},
-                {"position", {0, -1, 0}},
-                {"components", json::array({{{"type", "BoxCollider"}, {"size", {size, 2, size}}}})}};
+                {"components",
+                 json::array({{{"type", "MeshCollider"},
+                               {"vertices", {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}},
+                               {"triangles", {0, 2, 1, 0, 3, 2}}}})}};
     }
     // A slope rising along +z from (0, 0, z0), `length` metres long, `deg` steep, ending in a
     // flat top.
