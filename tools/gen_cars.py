@@ -17,6 +17,9 @@ HEAD = [1.0, 0.96, 0.82, 1]
 TAIL = [0.85, 0.06, 0.05, 1]
 
 GROUND_LAYER = 9
+# The wheel grip model scales friction by (compression + 0.6)^2, which is 0.72 with the
+# suspension at its rest position; this stiffness brings the grip at rest back to about 1.
+GRIP = 1.4
 TRAFFIC_LAYER = 10
 
 
@@ -63,9 +66,9 @@ def wheel_objects(w, v):
                 "forceAppPointDistance": v.get("forceAppPointDistance", 0.1),
                 "suspensionSpring": {"spring": v["spring"], "damper": v["damper"], "targetPosition": 0.5},
                 "forwardFriction": {"extremumSlip": 0.4, "extremumValue": 1.0, "asymptoteSlip": 0.8,
-                                    "asymptoteValue": 0.5, "stiffness": v.get("forwardStiffness", 1.0)},
+                                    "asymptoteValue": 0.5, "stiffness": v.get("forwardStiffness", GRIP)},
                 "sidewaysFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.5,
-                                     "asymptoteValue": 0.75, "stiffness": v.get("sidewaysStiffness", 1.0)},
+                                     "asymptoteValue": 0.75, "stiffness": v.get("sidewaysStiffness", GRIP)},
             },
             {
                 "type": "WheelLighto",
@@ -125,14 +128,18 @@ def vehicle(v):
     # Collider: the shell plus the cabin, above the wheels' travel.
     colH = bodyH + cab["height"]
     components = [
-        {"type": "Rigidbody", "mass": v["mass"], "drag": v.get("drag", 0.01), "angularDrag": v.get("angularDrag", 0.05)},
+        {"type": "Rigidbody", "mass": v["mass"], "drag": v.get("drag", 0.002), "angularDrag": v.get("angularDrag", 0.05)},
         {"type": "BoxCollider", "size": r3([W, bodyH, L]), "center": r3([0, bodyY + bodyH / 2, 0])},
         {"type": "BoxCollider", "size": r3([cab["width"], cab["height"], cab["length"]]),
          "center": r3([0, cabY, cab["z"]])},
         dict({"type": "CarControllerLighto"}, **v["car"]),
-        dict({"type": "CarAIControlLighto"}, **v.get("ai", {})),
+        dict({"type": "CarAIControlLighto"}, **dict(AI_DEFAULTS, **v.get("ai", {}))),
     ]
     return {"name": v["name"], "layer": TRAFFIC_LAYER, "components": components, "children": children}
+
+
+# The driver's throttle gain: enough to hold top speed against drag and rolling losses.
+AI_DEFAULTS = {"accelSensitivity": 0.5}
 
 
 def axle(z, half, steer, power, names):
@@ -272,6 +279,10 @@ def road_segments(pts):
     return segs
 
 
+# On the track the cars slow for the bends: the route points face along the road.
+LAP_DRIVER = {".": {"CarAIControlLighto": {"brakeCondition": 1}}}
+
+
 def test_track():
     pts = centreline()
     hill = [
@@ -284,10 +295,10 @@ def test_track():
     route = {"name": "Route", "components": [{"type": "TrackLapDriver", "cars": "Cars", "changeDistance": 12}],
              "children": [{"name": "P%d" % i, "position": r3([p[0], p[1] + 0.5, p[2]])} for i, p in enumerate(pts)]}
     cars = {"name": "Cars", "children": [
-        {"name": "Car1", "template": "cars/Car", "position": [-R, 0.0, 40.0], "rotation": [0, 180, 0]},
-        {"name": "Van1", "template": "cars/Van", "position": [-R, 0.0, 15.0], "rotation": [0, 180, 0]},
-        {"name": "Truck1", "template": "cars/Truck", "position": [-R, 0.0, -15.0], "rotation": [0, 180, 0]},
-        {"name": "Bus1", "template": "cars/Bus", "position": [-R, 0.0, -45.0], "rotation": [0, 180, 0]},
+        {"name": "Car1", "template": "cars/Car", "position": [-R, 0.0, 40.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
+        {"name": "Van1", "template": "cars/Van", "position": [-R, 0.0, 15.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
+        {"name": "Truck1", "template": "cars/Truck", "position": [-R, 0.0, -15.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
+        {"name": "Bus1", "template": "cars/Bus", "position": [-R, 0.0, -45.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
     ]}
     objects = [
         {"name": "Main Camera", "position": [0, 95, -190], "rotation": [28, 0, 0],

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/traffic/WheelLighto.h"
@@ -137,6 +138,17 @@ void CarControllerLighto::HoldStill() {
         wc->motorTorque = 0.f;
         wc->brakeTorque = brakePower;
     }
+    // Locked wheels only resist in proportion to how fast the ground slides under them, so
+    // a braked car would still creep down a slope. Hold it along its length with the force
+    // that stops it and cancels the slope, up to what the tyres could grip.
+    const float dt = Time::deltaTime();
+    if (!rb_ || !anyOnGround || dt <= 0.f || rb_->isKinematic) return;
+    const Vec3 fwd = transform()->forward();
+    const Vec3 g = Physics::gravity();
+    const float vf = Vector3::Dot(rb_->velocity(), fwd);
+    const float limit = rb_->mass * Vector3::Magnitude(g);
+    const float f = Mathf::Clamp(-rb_->mass * (vf / dt + Vector3::Dot(g, fwd)), -limit, limit);
+    rb_->AddForce(fwd * f);
 }
 
 void CarControllerLighto::ConvertInputToAccelerationAndBraking(float a) {

@@ -132,8 +132,8 @@ TEST_F(CarWorld, BrakingOnASlopeHolds) {
         // Pitch the car to the slope.
         auto* tr = Find("V")->transform();
         tr->SetRotation(wf::Quaternion::Euler(yaw == 0.f ? -8.f : 8.f, yaw, 0.f));
-        Step(Frames(1.5f));
-        EXPECT_GT(Speed("V"), 2.f) << "did not get going";
+        Step(Frames(3.f));
+        EXPECT_GT(Speed("V"), 1.f) << "did not get going";
         Get<CarAIControlLighto>("V")->driving = false;
         Step(Frames(4.f));
         Vec3 held = Pos("V");
@@ -144,19 +144,20 @@ TEST_F(CarWorld, BrakingOnASlopeHolds) {
 }
 
 // Too little sideways grip: a hard turn at speed breaks the wheels loose (skid and side
-// slide reported, grip scaled down), and the car gathers itself once the road is straight.
+// slide reported, grip scaled down); the driver slows for the heading error and the car
+// gathers itself once it points at the target.
 TEST_F(CarWorld, LowGripCarSlidesAndRecovers) {
-    json grip = Steady({{"target", "Turn"}, {"driving", true}, {"brakeCondition", 0}});
+    json grip = Steady({{"target", "Turn"}, {"driving", true}, {"brakeCondition", 1}});
     for (const char* w : {"FLCollider", "FRCollider", "RLCollider", "RRCollider"})
-        grip[w] = {{"WheelCollider", {{"sidewaysFriction", {{"stiffness", 0.35}}}}}};
-    ASSERT_TRUE(Load({Ground(), Marker("Turn", {0, 0.5f, 1000}), Marker("Away", {400, 0.5f, 0}),
+        grip[w] = {{"WheelCollider", {{"sidewaysFriction", {{"stiffness", 0.6}}}}}};
+    ASSERT_TRUE(Load({Ground(), Marker("Turn", {0, 0.5f, 1000}), Marker("Away", {400, 0.5f, 0}, 90),
                       Vehicle("V", "Car", {-100, 0, -300}, 0, grip)}));
     auto* car = Get<CarControllerLighto>("V");
     auto* ai = Get<CarAIControlLighto>("V");
     auto* wheel = Get<WheelLighto>("V/RLCollider");
     ASSERT_NE(wheel, nullptr);
-    Step(Frames(8.f));
-    ASSERT_GT(car->CurrentSpeed(), 15.f);
+    Step(Frames(15.f));
+    ASSERT_GT(car->CurrentSpeed(), 17.f);
     // Swing the target hard right.
     ai->target = Find("Away")->transform();
     float peakSkid = 0, peakSlide = 0, lowestGrip = 1;
