@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/input/Input.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -194,6 +195,14 @@ void HelicopterController::ReadInputActions() {
     if (!sharedInput) return;
     Vec2 left = sharedInput->Player().LeftPad().ReadValueVec2();
     Vec2 right = sharedInput->Player().RightPad().ReadValueVec2();
+    forceAltitude = left.y;
+    forceStrafe = left.x;
+    forceForward = right.y;
+    forceRight = right.x;
+#else
+    // Without the action wrapper only scripted action values reach the sticks.
+    const Vec2 left = Input::ActionOverride("LeftPad").value_or(Vec2(0.f));
+    const Vec2 right = Input::ActionOverride("RightPad").value_or(Vec2(0.f));
     forceAltitude = left.y;
     forceStrafe = left.x;
     forceForward = right.y;
