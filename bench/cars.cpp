@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 // Cost of computer-driven road vehicles: N cars of the four templates, each lapping its own
 // ring of route points on flat ground, headless. Reports microseconds per fixed step.
 #include <benchmark/benchmark.h>
@@ -71,5 +70,3 @@ void BM_DrivenCars(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DrivenCars)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/CarAIControlLighto.h"
 
 #include "engine/core/Random.h"
@@ -94,5 +93,3 @@ void CarAIControlLighto::Reflect(TypeBuilder<CarAIControlLighto>& t) {
 }
 
 WF_COMPONENT(CarAIControlLighto)
-
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/CarControllerLighto.h"
 
 #include "engine/core/Log.h"
@@ -260,5 +259,3 @@ void CarControllerLighto::Reflect(TypeBuilder<CarControllerLighto>& t) {
 }
 
 WF_COMPONENT(CarControllerLighto)
-
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/TrackCamera.h"
 
 #include "engine/core/Time.h"
@@ -38,5 +37,3 @@ void TrackCamera::Reflect(TypeBuilder<TrackCamera>& t) {
 }
 
 WF_COMPONENT(TrackCamera)
-
-#endif

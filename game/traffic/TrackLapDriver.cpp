@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/TrackLapDriver.h"
 
 #include <algorithm>
@@ -94,5 +93,3 @@ void TrackLapDriver::Reflect(TypeBuilder<TrackLapDriver>& t) {
 }
 
 WF_COMPONENT(TrackLapDriver)
-
-#endif

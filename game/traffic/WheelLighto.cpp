@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 #include "game/traffic/WheelLighto.h"
 
 #include "engine/core/Log.h"
@@ -131,5 +130,3 @@ void WheelLighto::Reflect(TypeBuilder<WheelLighto>& t) {
 }
 
 WF_COMPONENT(WheelLighto)
-
-#endif

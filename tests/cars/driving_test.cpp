@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 // The vehicles driven by their computer driver on the real physics, headless.
 #include <algorithm>
 #include <cmath>
@@ -269,5 +268,3 @@ TEST_F(CarWorld, BadVehicleDataIsReported) {
     for (int i = 0; i < 20; ++i) b->Move(0.5f, 1.f), Step(1);
     EXPECT_EQ(Get<WheelLighto>("Broken/W")->wheelCollider(), nullptr);
 }
-
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/WheelCollider.h")  // until the physics lands on main
 // The arithmetic of the car model: gear table, steering, torque curve, revs and the
 // driver's braking rules.
 #include <gtest/gtest.h>
@@ -109,5 +108,3 @@ TEST(CarDriverRules, ThrottleUsesBrakeSensitivityOnlyWhenTooFast) {
     ai.brakeSensitivity = 5000.f;  // what traffic uses to stop at once
     EXPECT_FLOAT_EQ(ai.ThrottleFor(0.f, 0.01f), -1.f);
 }
-
-#endif
