@@ -244,6 +244,10 @@ void SceneRuntime::ProcessDestroys() {
         auto queue = std::move(g_destroyQueue);
         g_destroyQueue.clear();
         // Components first, then objects (an object's own destruction covers its components).
+        // Sort the queue before freeing anything: a freed component must not be looked at again.
+        std::vector<GameObject*> objects;
+        for (Object* o : queue)
+            if (auto* go = dynamic_cast<GameObject*>(o)) objects.push_back(go);
         for (Object* o : queue) {
             auto* c = dynamic_cast<Component*>(o);
             if (!c || c->IsDestroyed()) continue;
@@ -260,9 +264,8 @@ void SceneRuntime::ProcessDestroys() {
             auto& v = go->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; }), v.end());
         }
-        for (Object* o : queue) {
-            auto* go = dynamic_cast<GameObject*>(o);
-            if (!go || go->IsDestroyed()) continue;
+        for (GameObject* go : objects) {
+            if (go->IsDestroyed()) continue;
             // Skip children whose ancestor is also being destroyed: it frees them.
             bool ancestor = false;
             for (Transform* t = go->transform()->parent(); t; t = t->parent())

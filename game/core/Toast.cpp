@@ -2,9 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/gui/UI.h"
 #include "game/core/Config.h"
 
 void Toast::Awake() {
+    toastText = GetComponentInChildren<wf::UIText>(true);
     Config::myToast = this;
     gameObject()->SetActive(false);
     count = 0.f;
@@ -30,6 +32,8 @@ void Toast::OnDestroy() {
     if (Config::myToast == this) Config::myToast = nullptr;
 }
 
-void Toast::ApplyText() {}
+void Toast::ApplyText() {
+    if (toastText) toastText->text = message;
+}
 
 WF_COMPONENT(Toast)

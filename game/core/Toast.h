@@ -5,6 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 
+namespace wf { class UIText; }
+
 class Toast : public wf::Component {
 public:
     float count = 0.f;
@@ -19,5 +21,6 @@ public:
 
 private:
     std::string message;
+    wf::Ptr<wf::UIText> toastText;
     void ApplyText();
 };

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/HelicopterController.h"
 
 #include <cmath>
@@ -7,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/input/Input.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -194,6 +194,14 @@ void HelicopterController::ReadInputActions() {
     if (!sharedInput) return;
     Vec2 left = sharedInput->Player().LeftPad().ReadValueVec2();
     Vec2 right = sharedInput->Player().RightPad().ReadValueVec2();
+    forceAltitude = left.y;
+    forceStrafe = left.x;
+    forceForward = right.y;
+    forceRight = right.x;
+#else
+    // Without the action wrapper only scripted action values reach the sticks.
+    const Vec2 left = Input::ActionOverride("LeftPad").value_or(Vec2(0.f));
+    const Vec2 right = Input::ActionOverride("RightPad").value_or(Vec2(0.f));
     forceAltitude = left.y;
     forceStrafe = left.x;
     forceForward = right.y;
@@ -672,4 +680,3 @@ void HelicopterController::Reflect(TypeBuilder<HelicopterController>& t) {
 }
 
 WF_COMPONENT(HelicopterController)
-#endif

@@ -52,13 +52,14 @@ float MapBuilder::GroundY(float x, float z) const {
 }
 
 GameObject* MapBuilder::Part(GameObject* parent, const std::string& name, Vec3 localPos, Vec3 size,
-                             const std::string& shape, Color color, Vec3 localEuler) {
+                             const std::string& shape, Color color, Vec3 localEuler, int segments) {
     GameObject* go = GameObject::Create(name);
     go->transform()->SetParent(parent->transform(), false);
     go->transform()->SetLocalPosition(localPos);
     go->transform()->SetLocalEulerAngles(localEuler);
     go->SetLayer(parent->layer());
-    go->AddComponentFromJson({{"type", "MeshFilter"}, {"shape", shape}, {"size", {size.x, size.y, size.z}}}, layout);
+    go->AddComponentFromJson(
+        {{"type", "MeshFilter"}, {"shape", shape}, {"size", {size.x, size.y, size.z}}, {"segments", segments}}, layout);
     go->AddComponentFromJson({{"type", "MeshRenderer"}, {"color", {color.r, color.g, color.b, color.a}}}, layout);
     ++built_;
     return go;
@@ -179,6 +180,11 @@ void MapBuilder::BuildRoad(const json& road, GameObject* parent) {
             Part(g, "Slab", {mid.x, (y0 + y1) * 0.5f + 0.12f, mid.y}, {width, 0.2f, seg + 1.0f}, "box", asphalt,
                  {pitch, yaw, 0});
         }
+        // A round joint where the road turns, so corners have no gaps.
+        if (i + 2 < pts.size()) {
+            float y = GroundY(b.x, b.y);
+            if (y > waterY_ + 0.5f) Part(g, "Joint", {b.x, y + 0.11f, b.y}, {width, 0.2f, width}, "cylinder", asphalt, {0, 0, 0}, 10);
+        }
     }
 }
 
@@ -273,13 +279,14 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
     tr->transform()->SetParent(parent->transform(), false);
     tr->transform()->SetPosition(pos);
     float trunkH = height * 0.35f;
-    Part(tr, "Trunk", {0, trunkH * 0.5f, 0}, {0.5f, trunkH, 0.5f}, "cylinder", Color(0.36f, 0.25f, 0.15f, 1));
+    // Low-poly on purpose: a forest is many trees.
+    Part(tr, "Trunk", {0, trunkH * 0.5f, 0}, {0.5f, trunkH, 0.5f}, "cylinder", Color(0.36f, 0.25f, 0.15f, 1), {0, 0, 0}, 5);
     if (pine)
         Part(tr, "Crown", {0, trunkH + (height - trunkH) * 0.5f, 0}, {height * 0.45f, height - trunkH, height * 0.45f},
-             "cone", Color(0.13f, 0.33f, 0.16f, 1));
+             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7);
     else
         Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
-             Color(0.22f, 0.45f, 0.18f, 1));
+             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6);
     tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * 0.2f}, {"height", height},
                               {"center", {0, height * 0.5f, 0}}},
                              layout);

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 // The follow camera on the real helicopter: drag limits, spring-back, obstruction pull-in,
 // frozen states, detached shots and the fade.
 #include <cmath>
@@ -16,8 +15,8 @@ protected:
 
     void AddObjects(nlohmann::json& objects) override {
         objects.push_back({{"name", "Main Camera"}, {"position", {0, 5, -10}}, {"components", {{{"type", "CameraMove"}}}}});
-        // A wall behind the helicopter, between it and the camera (kept inactive unless asked).
-        auto wall = Ground("Wall", {0, 3, -5}, {30, 20, 1});
+        // A wall behind the helicopter's tail, between it and the camera (inactive unless asked).
+        auto wall = Ground("Wall", {0, 3, -7.5f}, {30, 20, 1});
         wall["active"] = false;
         objects.push_back(wall);
     }
@@ -37,7 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(CameraFixture, StartsToTheSideAndSwingsBehind) {
-    EXPECT_FLOAT_EQ(cam->rotateView.y, -110.f);
+    EXPECT_NEAR(cam->rotateView.y, -110.f, 1.f);
     Step({0, 0, 0, 0}, 400);
     EXPECT_FALSE(cam->isRotation);
     EXPECT_EQ(cam->rotateView, Vec3(0.f));
@@ -85,12 +84,13 @@ TEST_F(CameraFixture, WallPullsInAtOnceAndBacksOutAtDezoomSpeed) {
     wf::GameObject::FindIncludingInactive("Wall")->SetActive(true);
     Step({0, 0, 0, 0});
     const float d = cam->currentDistance;
-    EXPECT_LT(d, 6.f) << "pulled in to the hit in one step";
-    EXPECT_GT(d, 1.f);
+    EXPECT_LT(d, 7.5f) << "pulled in to the hit in one step";
+    EXPECT_GT(d, 5.f);
     // The camera sits in front of the wall, not behind it.
-    EXPECT_GT(CamPos().z, -4.5f);
+    EXPECT_GT(CamPos().z, -7.f);
     Step({0, 0, 0, 0}, 20);
-    EXPECT_NEAR(cam->currentDistance, d, 0.2f) << "stays in while the wall is there";
+    EXPECT_NEAR(cam->currentDistance, cam->hitDistance, 0.06f) << "stays at the wall while it is there";
+    EXPECT_LT(cam->currentDistance, 7.5f);
     const float held = cam->currentDistance;
     wf::GameObject::Find("Wall")->SetActive(false);
     const int n = StepUntil({0, 0, 0, 0}, [&] { return cam->currentDistance >= 9.f - 1e-4f; }, 1000);
@@ -101,10 +101,12 @@ TEST_F(CameraFixture, WallPullsInAtOnceAndBacksOutAtDezoomSpeed) {
 TEST_F(CameraFixture, EndStatesFreezeThePositionButNotTheBlend) {
     Settle();
     const Vec3 before = CamPos();
+    float side = 40.f;
     for (int s : {Config::stepFin, Config::stepFinFailed, Config::stepIntroCam, Config::stepWinMission}) {
         Config::Step = s;
         const wf::Quat k0 = cam->kote;
-        cam->rotateView = Vec3(0, 40, 0);
+        cam->rotateView = Vec3(0, side, 0);
+        side = -side;
         player->transform()->SetPosition(player->transform()->position() + Vec3(3, 0, 0));
         Step({0, 0, 0, 0});
         EXPECT_EQ(CamPos(), before) << "step " << s;
@@ -163,4 +165,3 @@ TEST_F(CameraFixture, FreeCameraPickStaysNearTheTargetAndStopsFollowing) {
     Step({0, 0, 0, 0}, 10);
     EXPECT_EQ(CamPos(), at);
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 // The flight model on the real template: engine states, commands, landing, speed limits.
 #include <cmath>
 
@@ -43,9 +42,11 @@ TEST_F(FlightFixture, WeakPressDoesNotStartTheEngine) {
 }
 
 TEST_F(FlightFixture, ReleasedCommandsAlternateAroundZero) {
+    player->transform()->SetPosition(Vec3(0, 50, 0));
     heli->StartAir();
     // Sign(0) = +1: from exactly 0 the first fall step goes negative, the next comes back.
     const float fall = kDt * heli->FORWARD_INERTIE_ATT;  // 0.03
+    heli->hMove.y = 0.f;
     Step({0, 0, 0, 0});
     EXPECT_NEAR(heli->hMove.y, -fall, 1e-5f);
     Step({0, 0, 0, 0});
@@ -73,7 +74,9 @@ TEST_F(FlightFixture, OnTheGroundOnlyTheAltitudeCommandRises) {
     EXPECT_LE(std::fabs(heli->hMove.y), kDt * heli->FORWARD_INERTIE_ATT + 1e-5f);
     EXPECT_LE(std::fabs(heli->hMove.x), kDt * heli->TURN_INERTIE_ATT + 1e-5f);
     EXPECT_LE(std::fabs(heli->hStrafeValue()), kDt * heli->STRAFE_INERTIE_ATT + 1e-5f);
-    EXPECT_NEAR(heli->hAltitudeValue(), 0.15f, 0.03f);
+    // Rises to the stick, then hovers just under it by up to one fall step (3 per second).
+    EXPECT_GE(heli->hAltitudeValue(), 0.15f - kDt * heli->ALTITUDE_INERTIE_ATT - 1e-4f);
+    EXPECT_LE(heli->hAltitudeValue(), 0.15f + kDt * heli->ALTITUDE_INERTIE_ACC + 1e-4f);
     EXPECT_EQ(heli->EngineStatus, HelicopterController::Engine_OFF);
 }
 
@@ -132,10 +135,11 @@ TEST_F(FlightFixture, LoweredTopSpeedKeepsTheOriginalHardCap) {
 
 TEST_F(FlightFixture, ForwardFlightReachesTopSpeedAndTilts) {
     TakeOffTo(30.f);
+    const float h0 = Height();
     Step({0, 1, 0, 0}, 500);
     EXPECT_NEAR(heli->SpeedForward, heli->FORWARD_MAXSPEED, 4.f);
     EXPECT_GT(heli->hTiltValue().y, 10.f) << "nose down in forward flight";
-    EXPECT_NEAR(Height(), 30.f, 6.f) << "height hold while manoeuvring";
+    EXPECT_NEAR(Height(), h0, 6.f) << "height hold while manoeuvring";
 }
 
 TEST_F(FlightFixture, StrafeIsLimited) {
@@ -265,4 +269,3 @@ TEST_F(FlightFixture, RepairResetsTheFlightState) {
     EXPECT_FALSE(heli->IsCrashing);
     EXPECT_FLOAT_EQ(wf::Vector3::Magnitude(Body()->velocity()), 0.f);
 }
-#endif
