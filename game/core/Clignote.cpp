@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/core/Clignote.h"
 
 #include "engine/render/Material.h"
@@ -49,4 +48,3 @@ void Clignote::Reflect(TypeBuilder<Clignote>& t) {
 }
 
 WF_COMPONENT(Clignote)
-#endif

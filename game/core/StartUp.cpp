@@ -18,14 +18,8 @@
 #include "game/core/InitMissions.h"
 #define WF_HAS_INIT_MISSIONS 1
 #endif
-#if __has_include("engine/gui/GUIStyle.h")
-#include "engine/gui/GUIStyle.h"
-#define WF_HAS_GUI_SKIN 1
-#endif
-#if __has_include("engine/audio/AudioSource.h")
 #include "engine/audio/AudioSource.h"
-#define WF_HAS_AUDIO_LISTENER 1
-#endif
+#include "engine/gui/GUIStyle.h"
 
 using namespace wf;
 
@@ -87,9 +81,7 @@ void StartUp::RestoreSettings() {
     Config::Quality = Prefs::GetInt("quality", 1);
     Config::missionTutorial = Prefs::GetInt("tutorial", 1) == 1;
     Config::muteAll = Prefs::GetInt("muteall", 0) == 1;
-#ifdef WF_HAS_AUDIO_LISTENER
     AudioListener::SetPause(Config::muteAll);
-#endif
     Config::muteMusic = Prefs::GetInt("mutemusic", 0) == 1;
     LoadPub();
 }
@@ -130,12 +122,10 @@ void StartUp::Awake() {
         Screen::SetSleepTimeoutNever(true);
         ClassifyScreen(Screen::width(), Screen::height(), Screen::dpi());
         RestoreSettings();
-#ifdef WF_HAS_GUI_SKIN
         // The skin stays loaded for the whole process.
         static std::shared_ptr<GUISkin> skin;
         skin = GUISkin::Load("MainGui");
         Config::guiskin = skin.get();
-#endif
         CosSinFast::InitTab();
         Config::isInitailzed = true;
     }

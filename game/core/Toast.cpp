@@ -2,16 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#if __has_include("engine/gui/UI.cpp")  // the retained widgets are not all in yet
 #include "engine/gui/UI.h"
-#define WF_HAS_UI_WIDGETS 1
-#endif
 #include "game/core/Config.h"
 
 void Toast::Awake() {
-#ifdef WF_HAS_UI_WIDGETS
     toastText = GetComponentInChildren<wf::UIText>(true);
-#endif
     Config::myToast = this;
     gameObject()->SetActive(false);
     count = 0.f;
@@ -38,9 +33,7 @@ void Toast::OnDestroy() {
 }
 
 void Toast::ApplyText() {
-#ifdef WF_HAS_UI_WIDGETS
     if (toastText) toastText->text = message;
-#endif
 }
 
 WF_COMPONENT(Toast)

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/HeliRotorController.h"
 
 #include "engine/core/GameObject.h"
@@ -35,4 +34,3 @@ void HeliRotorController::Reflect(TypeBuilder<HeliRotorController>& t) {
 }
 
 WF_COMPONENT(HeliRotorController)
-#endif

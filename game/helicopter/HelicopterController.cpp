@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/HelicopterController.h"
 
 #include <cmath>
@@ -681,4 +680,3 @@ void HelicopterController::Reflect(TypeBuilder<HelicopterController>& t) {
 }
 
 WF_COMPONENT(HelicopterController)
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/Ombre.h"
 
 #include "engine/core/GameObject.h"
@@ -88,4 +87,3 @@ void Ombre::Update() {
 void Ombre::Reflect(TypeBuilder<Ombre>&) {}
 
 WF_COMPONENT(Ombre)
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/SparksEffect.h"
 
 #include "engine/audio/AudioSource.h"
@@ -14,4 +13,3 @@ void SparksEffect::ActiveSparks() {
 void SparksEffect::Reflect(wf::TypeBuilder<SparksEffect>&) {}
 
 WF_COMPONENT(SparksEffect)
-#endif

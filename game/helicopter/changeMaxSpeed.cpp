@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/helicopter/changeMaxSpeed.h"
 
 #include "game/helicopter/HelicopterController.h"
@@ -19,4 +18,3 @@ void changeMaxSpeed::Reflect(wf::TypeBuilder<changeMaxSpeed>& t) {
 }
 
 WF_COMPONENT(changeMaxSpeed)
-#endif

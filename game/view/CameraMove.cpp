@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 #include "game/view/CameraMove.h"
 
 #include <cmath>
@@ -11,10 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
-#if __has_include("engine/gui/GUI.h")
 #include "engine/gui/GUI.h"
-#define WF_HAS_GUI 1
-#endif
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
 #if __has_include("game/traffic/LigtoFastTraffic.h")
@@ -217,14 +213,12 @@ float CameraMove::FadeAlpha() const { return timeFade > 0.f ? std::sin(timeFade)
 
 void CameraMove::OnGUI() {
     if (timeFade <= 0.f || Time::timeScale() == 0.f) return;
-#ifdef WF_HAS_GUI
     const Color saved = GUI::color;
     GUI::color = Color(1.f, 1.f, 1.f, std::sin(timeFade));
     const Rect full(0.f, 0.f, float(Screen::width()), float(Screen::height()));
     if (fadeTexture) GUI::DrawTexture(full, fadeTexture);
     else GUI::DrawTexture(full, Texture::White().get());
     GUI::color = saved;
-#endif
 }
 
 void CameraMove::Reflect(TypeBuilder<CameraMove>& t) {
@@ -249,4 +243,3 @@ void CameraMove::Reflect(TypeBuilder<CameraMove>& t) {
 }
 
 WF_COMPONENT(CameraMove)
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/render/Camera.h") && __has_include("engine/gui/UI.cpp")  // until the renderer and widgets are in
 #include "game/view/captureTargeto.h"
 
 #include "engine/core/Transform.h"
@@ -23,4 +22,3 @@ void captureTargeto::Reflect(TypeBuilder<captureTargeto>& t) {
 }
 
 WF_COMPONENT(captureTargeto)
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 // The follow camera on the real helicopter: drag limits, spring-back, obstruction pull-in,
 // frozen states, detached shots and the fade.
 #include <cmath>
@@ -166,4 +165,3 @@ TEST_F(CameraFixture, FreeCameraPickStaysNearTheTargetAndStopsFollowing) {
     Step({0, 0, 0, 0}, 10);
     EXPECT_EQ(CamPos(), at);
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 // A whole flight through the game binary: --headless --script on the flat test scene, read
 // back from --trace. Cold take-off, climb past 30 m, 10 s forward, a turn, a hover, a landing.
 #include <gtest/gtest.h>
@@ -81,4 +80,3 @@ TEST(CliFlight, TakeOffClimbCruiseTurnHoverLand) {
     EXPECT_EQ(end.v["heli.EngineStatus"].get<int>(), -1);
     EXPECT_FLOAT_EQ(F(end, "heli.GroundDistance"), 0.f);
 }
-#endif

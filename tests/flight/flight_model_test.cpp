@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 // The flight model on the real template: engine states, commands, landing, speed limits.
 #include <cmath>
 
@@ -270,4 +269,3 @@ TEST_F(FlightFixture, RepairResetsTheFlightState) {
     EXPECT_FALSE(heli->IsCrashing);
     EXPECT_FLOAT_EQ(wf::Vector3::Magnitude(Body()->velocity()), 0.f);
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 // Which skid contacts count as a landing, and which side of a contact is the helicopter's.
 #include "FlightFixture.h"
 #include "engine/physics/Collider.h"
@@ -86,4 +85,3 @@ TEST_F(LandingRules, HelicopterSideOfAContact) {
         EXPECT_EQ(o, c.other);
     }
 }
-#endif

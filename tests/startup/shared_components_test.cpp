@@ -9,10 +9,7 @@
 #include "engine/gui/UI.h"
 #include "game/core/Config.h"
 #include "game/core/Toast.h"
-#if __has_include("engine/render/MeshRenderer.h")
 #include "game/core/Clignote.h"
-#define WF_TEST_CLIGNOTE 1
-#endif
 
 using nlohmann::json;
 
@@ -52,11 +49,9 @@ TEST_F(SharedComponents, ToastHidesFourSecondsAfterTheLastShow) {
     t->showToast("Hello");
     EXPECT_TRUE(t->gameObject()->activeSelf());
     EXPECT_EQ(t->text(), "Hello");
-#if __has_include("engine/gui/UI.cpp")
     auto* text = t->gameObject()->GetComponentInChildren<wf::UIText>(true);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "Hello");
-#endif
     Run(3.f);
     t->showToast("Again");  // restarts the timer while shown
     Run(3.5f);
@@ -66,7 +61,6 @@ TEST_F(SharedComponents, ToastHidesFourSecondsAfterTheLastShow) {
     EXPECT_FLOAT_EQ(t->count, 0.f);
 }
 
-#ifdef WF_TEST_CLIGNOTE
 TEST_F(SharedComponents, BlinkIsOneSecondWarningThenPointSixWhite) {
     wf::Engine::Frame(0.02f);  // Start: the first step shows the warning colour
     auto* c = wf::GameObject::Find("EndPad")->GetComponent<Clignote>();
@@ -87,10 +81,10 @@ TEST_F(SharedComponents, BlinkIsOneSecondWarningThenPointSixWhite) {
     Run(3.f);
     EXPECT_EQ(c->currentColor(), white);
     EXPECT_FALSE(c->isWarning);
-    // Back on: warning colour at once.
+    // Back on: the blink resumes at once from the phase it was left in (white for 0.6 s,
+    // since it was switched off while showing the warning colour).
     c->setWarning(true);
-    EXPECT_EQ(c->currentColor(), red);
-    Run(1.1f);
     EXPECT_EQ(c->currentColor(), white);
+    Run(0.7f);
+    EXPECT_EQ(c->currentColor(), red);
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/physics/Rigidbody.h") && __has_include("engine/audio/AudioSource.h") && __has_include("engine/render/MeshRenderer.h")  // until physics, audio and render are in
 // The start-up component in real scenes: settings restored once, first-launch stamp, service
 // objects, and the helicopter placed at the stored or default point.
 #include <gtest/gtest.h>
@@ -161,4 +160,3 @@ TEST_F(StartUpTest, ServiceObjectsAreCreatedOnceAndKept) {
     Load(StartUpScene("Garage", false, 0, {}));
     EXPECT_EQ(CountNamed("ClicButton"), 1) << "the survivor is found by name, not duplicated";
 }
-#endif
