@@ -1,1 +1,3 @@
-int main(int argc, char** argv) { return 0; }
+#include "engine/app/App.h"
+
+int main(int argc, char** argv) { return wf::RunApp(argc, argv); }

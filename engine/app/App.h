@@ -1,0 +1,88 @@
+#pragma once
+// The program around the engine: command-line options, the main loop (headless with a
+// fixed frame delta, or windowed through a platform back end), the --script player, the
+// --trace writer and --screenshot.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+struct AppOptions {
+    bool headless = false;
+    bool listScenes = false;
+    bool help = false;
+    std::string scene;            // empty: the default first scene
+    std::optional<double> seconds;
+    std::optional<double> dt;     // fixed frame delta (headless default 1/60)
+    std::string script;
+    std::string trace;
+    double traceEvery = 0.1;
+    std::string profile;
+    std::string lang;
+    int width = 1280, height = 720;
+    bool screenGiven = false;
+    float dpi = 160.f;
+    uint32_t seed = 1;
+    std::string screenshot;
+    double screenshotAt = 0;
+    bool touch = false;
+    bool fullscreen = false;
+    std::string logLevel;
+};
+
+// Parses argv; on error returns nullopt and fills `error`.
+std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::string* error);
+const char* UsageText();
+
+// A window with a GL context (or an offscreen context for headless screenshots), events,
+// presenting frames and reading them back. Provided by the renderer module.
+class PlatformBackend {
+public:
+    virtual ~PlatformBackend() = default;
+    // `offscreen`: no visible window (headless screenshots).
+    virtual bool Init(const AppOptions& opts, bool offscreen) = 0;
+    // Handles pending window/input events; false once the user asked to quit.
+    virtual bool PumpEvents() = 0;
+    // After the engine frame (the render systems have drawn into the back buffer).
+    virtual void Present() = 0;
+    virtual bool SaveScreenshot(const std::string& pngPath) = 0;
+    virtual double Seconds() = 0;
+    virtual void Shutdown() = 0;
+};
+using PlatformFactory = std::function<std::unique_ptr<PlatformBackend>()>;
+bool RegisterPlatformBackend(PlatformFactory f);
+// True once a render back end registered itself.
+bool HasPlatformBackend();
+// The live back end of the running app (nullptr in pure headless runs).
+PlatformBackend* CurrentPlatform();
+
+// Runs the game; returns the process exit code.
+int RunApp(const AppOptions& opts);
+int RunApp(int argc, char** argv);
+
+// Script player (also used by tests): events from a JSON timeline applied by game time.
+class ScriptPlayer {
+public:
+    bool Load(const std::string& path, std::string* error);
+    bool LoadJson(const std::string& text, std::string* error);
+    // Applies every event whose time is <= t (unscaled seconds since start).
+    void Apply(double t);
+    bool finished() const { return next_ >= events_.size() && pendingUps_.empty(); }
+    bool quitRequested() const { return quit_; }
+
+private:
+    struct Event;
+    std::vector<std::shared_ptr<Event>> events_;
+    size_t next_ = 0;
+    struct Pending {
+        double t;
+        std::function<void()> fn;
+    };
+    std::vector<Pending> pendingUps_;
+    bool quit_ = false;
+};
+
+}  // namespace wf

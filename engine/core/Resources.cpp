@@ -1,0 +1,113 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include "engine/core/Log.h"
+
+namespace wf::Resources {
+namespace {
+std::filesystem::path g_root;
+std::map<std::string, std::unique_ptr<Prefab>> g_prefabs;
+std::unordered_map<std::type_index, AnyLoader> g_loaders;
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> g_cache;
+
+std::filesystem::path DefaultRoot() {
+    if (const char* env = std::getenv("WRENFIELD_ASSETS"); env && *env) return env;
+#ifdef WF_ASSET_DIR
+    return WF_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+}  // namespace
+
+const std::filesystem::path& AssetRoot() {
+    if (g_root.empty()) g_root = DefaultRoot();
+    return g_root;
+}
+void SetAssetRoot(const std::filesystem::path& p) {
+    g_root = p;
+    ClearCache();
+}
+
+std::optional<std::filesystem::path> AssetPath(const std::string& relative) {
+    std::filesystem::path rel(relative);
+    if (rel.is_absolute() || relative.empty()) return std::nullopt;
+    for (auto& part : rel)
+        if (part == "..") return std::nullopt;
+    return AssetRoot() / rel;
+}
+
+std::optional<std::string> LoadText(const std::string& relative, bool logMissing) {
+    auto p = AssetPath(relative);
+    if (!p) {
+        Log::Error("asset path \"{}\" is not allowed", relative);
+        return std::nullopt;
+    }
+    std::ifstream in(*p, std::ios::binary);
+    if (!in) {
+        if (logMissing) Log::Error("asset \"{}\" not found", relative);
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Exists(const std::string& relative) {
+    auto p = AssetPath(relative);
+    std::error_code ec;
+    return p && std::filesystem::exists(*p, ec);
+}
+
+const Prefab* LoadPrefab(const std::string& name) {
+    if (auto it = g_prefabs.find(name); it != g_prefabs.end()) return it->second.get();
+    std::string rel = "templates/" + name + ".json";
+    auto text = LoadText(rel, false);
+    if (!text) {
+        Log::Error("template \"{}\" not found ({})", name, rel);
+        return nullptr;
+    }
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error("template \"{}\": {} is not a valid JSON object", name, rel);
+        return nullptr;
+    }
+    auto p = std::make_unique<Prefab>(name, std::move(j), (AssetRoot() / rel).string());
+    const Prefab* raw = p.get();
+    g_prefabs[name] = std::move(p);
+    return raw;
+}
+
+const Prefab* AddPrefab(const std::string& name, nlohmann::json root) {
+    auto p = std::make_unique<Prefab>(name, std::move(root), "<" + name + ">");
+    const Prefab* raw = p.get();
+    g_prefabs[name] = std::move(p);
+    return raw;
+}
+
+void RegisterLoaderRaw(std::type_index type, AnyLoader loader) { g_loaders[type] = std::move(loader); }
+
+std::shared_ptr<void> LoadRaw(std::type_index type, const std::string& name) {
+    auto key = std::make_pair(type, name);
+    if (auto it = g_cache.find(key); it != g_cache.end()) return it->second;
+    auto l = g_loaders.find(type);
+    if (l == g_loaders.end()) {
+        Log::Error("no loader for resource \"{}\"", name);
+        return nullptr;
+    }
+    auto obj = l->second(name);
+    if (obj) g_cache[key] = obj;
+    return obj;
+}
+
+void AddRaw(std::type_index type, const std::string& name, std::shared_ptr<void> obj) {
+    g_cache[std::make_pair(type, name)] = std::move(obj);
+}
+
+void ClearCache() {
+    g_prefabs.clear();
+    g_cache.clear();
+}
+}  // namespace wf::Resources

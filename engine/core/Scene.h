@@ -1,0 +1,70 @@
+#pragma once
+// Scenes: the live set of game objects, loaded by name from assets/scenes/<Name>.json.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <nlohmann/json.hpp>
+#include "engine/core/GameObject.h"
+
+namespace wf {
+
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    ~Scene();
+    const std::string& name() const { return name_; }
+    std::vector<GameObject*> GetRootGameObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Free-form "settings" block of the scene file, handed to the engine systems.
+    const nlohmann::json& settings() const { return settings_; }
+    const std::vector<Component*>& components() const { return components_; }
+    bool isPersistent() const { return persistent_; }
+    void SetPersistent(bool p) { persistent_ = p; }
+
+private:
+    friend class SceneRuntime;
+    friend class GameObject;
+    std::string name_;
+    nlohmann::json settings_ = nlohmann::json::object();
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // every component of the scene, in creation order
+    bool persistent_ = false;
+};
+
+class AsyncOperation {
+public:
+    explicit AsyncOperation(std::string scene) : scene_(std::move(scene)) {}
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    // While false the loaded scene waits at progress 0.9 without replacing the current one.
+    bool allowSceneActivation = true;
+    const std::string& sceneName() const { return scene_; }
+
+private:
+    friend class SceneRuntime;
+    std::string scene_;
+    float progress_ = 0.f;
+    bool done_ = false;
+    bool failed_ = false;
+    std::shared_ptr<nlohmann::json> data_;
+};
+
+namespace SceneManager {
+// Replaces the active scene at the end of the frame. The name is matched without regard
+// to case. Unknown names are logged and ignored.
+void LoadScene(const std::string& name);
+// Loads in the background; activation waits for allowSceneActivation.
+AsyncOperation* LoadSceneAsync(const std::string& name);
+// Loads right away (start-up and tests).
+bool LoadSceneNow(const std::string& name);
+// Builds a scene from JSON right away (tests, generated scenes).
+bool LoadSceneFromJson(const nlohmann::json& scene, const std::string& nameForErrors = "<memory>");
+Scene* GetActiveScene();
+Scene* PersistentScene();
+std::vector<std::string> SceneNames();
+// The exact file name of a scene, found case-insensitively.
+std::optional<std::string> ResolveSceneName(const std::string& name);
+}  // namespace SceneManager
+
+}  // namespace wf

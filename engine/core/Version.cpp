@@ -1,3 +1,0 @@
-namespace wf {
-const char* EngineVersion() { return "0.1.0"; }
-}

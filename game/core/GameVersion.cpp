@@ -1,3 +1,0 @@
-namespace wrenfield {
-const char* GameVersion() { return "0.1.0"; }
-}
