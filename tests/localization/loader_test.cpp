@@ -200,9 +200,13 @@ TEST_F(LocalizationComponent, ArabicDigitsAndShapedTexts) {
     auto* l = go->AddComponent<FPLocalization>();
     EXPECT_EQ(ToUtf32(l->NumberToLocalizedString("12.5 km/h")),
               Cps({0x0661, 0x0662, U'.', 0x0665, U' ', U'k', U'm', U'/', U'h'}));
-    // Shaped texts hold presentation forms, never the bare letters.
+    // Shaped texts hold presentation forms, never the bare joining letters (the lone hamza
+    // has no contextual forms); the rating toast is left as written.
     for (auto& [k, v] : l->TextStrings) {
-        if (k == "toastRate") continue;
-        for (char32_t c : ToUtf32(v)) EXPECT_FALSE(c >= 0x0621 && c <= 0x064A) << k;
+        if (k == "toastRate") {
+            EXPECT_NE(ToUtf32(v).find(char32_t(0x0642)), std::u32string::npos);
+            continue;
+        }
+        for (char32_t c : ToUtf32(v)) EXPECT_FALSE(c >= 0x0622 && c <= 0x064A) << k;
     }
 }
