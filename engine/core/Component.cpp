@@ -27,7 +27,10 @@ void Component::SetEnabled(bool e) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && go_ && go_->activeInHierarchy() && !IsDestroyed(); }
 
-const TypeInfo* Component::GetType() const { return TypeRegistry::FindByType(typeid(*this)); }
+const TypeInfo* Component::GetType() const {
+    if (!typeCache_) typeCache_ = TypeRegistry::FindByType(typeid(*this));
+    return typeCache_;
+}
 const std::string& Component::TypeName() const {
     static const std::string unknown = "Component";
     const TypeInfo* t = GetType();

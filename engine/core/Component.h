@@ -86,6 +86,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool onEnableCalled_ = false;  // OnEnable called without a matching OnDisable
+    mutable const TypeInfo* typeCache_ = nullptr;
 };
 
 }  // namespace wf

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include "engine/core/Application.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneRuntime.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -43,17 +45,42 @@ template <class F> void ForScenes(F&& f) {
         if (s) f(s);
 }
 
-// Calls `fn` on every active, enabled component present at the start of the pass.
-template <class F> void Pass(F&& fn) {
-    std::vector<Ptr<Component>> list;
+enum class Call { Any, Update, LateUpdate, FixedUpdate, OnGUI };
+
+bool Overrides(const Component* c, Call call) {
+    if (call == Call::Any) return true;
+    const TypeInfo* t = c->GetType();
+    if (!t) return true;
+    switch (call) {
+        case Call::Update: return t->hasUpdate;
+        case Call::LateUpdate: return t->hasLateUpdate;
+        case Call::FixedUpdate: return t->hasFixedUpdate;
+        case Call::OnGUI: return t->hasOnGUI;
+        default: return true;
+    }
+}
+
+// Calls `fn` on every active, enabled component present at the start of the pass (only
+// those whose type overrides the call). Components destroyed or disabled during the pass
+// are skipped.
+template <class F> void Pass(F&& fn, Call call = Call::Any) {
+    static std::deque<std::vector<Ptr<Component>>> pool;  // deque: growing keeps references
+    static size_t depth = 0;
+    if (pool.size() <= depth) pool.resize(depth + 1);
+    auto& list = pool[depth];
+    list.clear();
     ForScenes([&](Scene* s) {
         for (Component* c : s->components())
-            if (c->isActiveAndEnabled() && c->started() && !c->IsDestroyPending()) list.emplace_back(c);
+            if (c->started() && c->isActiveAndEnabled() && !c->IsDestroyPending() && Overrides(c, call))
+                list.emplace_back(c);
     });
-    for (auto& p : list) {
-        Component* c = p.get();
+    ++depth;  // a callback may run a nested pass (e.g. SendMessage into a GUI pass)
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].get();
         if (c && c->isActiveAndEnabled() && !c->IsDestroyPending()) fn(c);
     }
+    --depth;
+    pool[depth].clear();
 }
 }  // namespace
 
@@ -144,7 +171,7 @@ void SetGuiPassRunner(std::function<void()> runner) { g_guiRunner = std::move(ru
 
 std::vector<Component*> GuiComponents() {
     std::vector<Component*> out;
-    Pass([&](Component* c) { out.push_back(c); });
+    Pass([&](Component* c) { out.push_back(c); }, Call::OnGUI);
     return out;
 }
 
@@ -166,7 +193,7 @@ void Frame(float unscaledDt, double realSeconds) {
         Time::detail::EnterFixed();
         Time::detail::StepFixed();
         for (auto& s : g_systems) s->BeforeFixedUpdate(fdt);
-        Pass([](Component* c) { c->FixedUpdate(); });
+        Pass([](Component* c) { c->FixedUpdate(); }, Call::FixedUpdate);
         for (auto& s : g_systems) s->FixedStep(fdt);
         Time::detail::LeaveFixed();
         SceneRuntime::RunPendingStarts();
@@ -174,11 +201,11 @@ void Frame(float unscaledDt, double realSeconds) {
     if (steps == 16) g_fixedAccumulator = 0;
 
     for (auto& s : g_systems) s->BeforeUpdate();
-    Pass([](Component* c) { c->Update(); });
+    Pass([](Component* c) { c->Update(); }, Call::Update);
     SceneRuntime::RunInvokes();
     SceneRuntime::RunRoutines();
     SceneRuntime::RunPendingStarts();
-    Pass([](Component* c) { c->LateUpdate(); });
+    Pass([](Component* c) { c->LateUpdate(); }, Call::LateUpdate);
     for (auto& s : g_systems) s->AfterUpdate();
     for (auto& s : g_systems) s->LateFrame();
     for (auto& s : g_systems) s->Render();
@@ -186,7 +213,7 @@ void Frame(float unscaledDt, double realSeconds) {
     if (g_guiRunner)
         g_guiRunner();
     else
-        Pass([](Component* c) { c->OnGUI(); });
+        Pass([](Component* c) { c->OnGUI(); }, Call::OnGUI);
     for (auto& s : g_systems) s->EndGUI();
     SceneRuntime::ProcessDestroys();
     for (auto& s : g_systems) s->EndFrame();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <nlohmann/json_fwd.hpp>
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
@@ -68,6 +69,9 @@ public:
     Component* GetComponentByTypeName(const std::string& typeName) const;
     Component* AddComponentByTypeName(const std::string& typeName);
     Component* AttachComponent(std::unique_ptr<Component> c);
+    // Adds a component described like in a scene file: {"type": "BoxCollider", "size": [1, 2, 3]}.
+    // Errors are logged with `where`; returns nullptr for an unknown type.
+    Component* AddComponentFromJson(const nlohmann::json& spec, const std::string& where = "code");
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Calls the registered method `method` on every component that has it.

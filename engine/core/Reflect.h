@@ -68,6 +68,8 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, std::function<void(Component*)>> methods;
     bool placeholder = false;  // registered as a base before its own registration ran
+    // Which per-frame calls the type overrides (the frame loop skips the others).
+    bool hasUpdate = true, hasLateUpdate = true, hasFixedUpdate = true, hasOnGUI = true;
 
     bool IsA(const TypeInfo* other) const {
         for (const TypeInfo* t = this; t; t = t->base)
@@ -320,6 +322,11 @@ TypeInfo& RegisterComponentType(const std::string& name) {
         TypeBuilder<T> b(info);
         T::Reflect(b);
     }
+    // A member pointer still typed on Component means T kept the empty default.
+    info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    info.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    info.hasOnGUI = !std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>;
     return info;
 }
 

@@ -244,6 +244,10 @@ void SceneRuntime::ProcessDestroys() {
         auto queue = std::move(g_destroyQueue);
         g_destroyQueue.clear();
         // Components first, then objects (an object's own destruction covers its components).
+        // Sort the queue before freeing anything: a freed component must not be looked at again.
+        std::vector<GameObject*> objects;
+        for (Object* o : queue)
+            if (auto* go = dynamic_cast<GameObject*>(o)) objects.push_back(go);
         for (Object* o : queue) {
             auto* c = dynamic_cast<Component*>(o);
             if (!c || c->IsDestroyed()) continue;
@@ -260,9 +264,8 @@ void SceneRuntime::ProcessDestroys() {
             auto& v = go->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; }), v.end());
         }
-        for (Object* o : queue) {
-            auto* go = dynamic_cast<GameObject*>(o);
-            if (!go || go->IsDestroyed()) continue;
+        for (GameObject* go : objects) {
+            if (go->IsDestroyed()) continue;
             // Skip children whose ancestor is also being destroyed: it frees them.
             bool ancestor = false;
             for (Transform* t = go->transform()->parent(); t; t = t->parent())
@@ -426,6 +429,25 @@ void ApplyOverrides(const json& ov, GameObject* root, LoadContext& ctx) {
     }
 }
 }  // namespace
+
+Component* GameObject::AddComponentFromJson(const json& spec, const std::string& where) {
+    LoadContext ctx;
+    ctx.file = where;
+    ctx.object = name();
+    size_t before = components_.size();
+    // Read into a detached holder first so fields are set before the component wakes.
+    GameObject holder(name());
+    ReadComponents(json::array({spec}), &holder, ctx);
+    if (holder.components_.size() != 1) return nullptr;
+    std::unique_ptr<Component> c = std::move(holder.components_.front());
+    holder.components_.clear();
+    Component* raw = AttachComponent(std::move(c));
+    (void)before;
+    auto deferred = std::move(ctx.deferred);
+    ctx.resolve = [](const std::string& path) { return GameObject::Find(path); };
+    for (auto& d : deferred) d();
+    return raw;
+}
 
 std::unique_ptr<GameObject> SceneRuntime::BuildObject(const json& j, LoadContext& ctx,
                                                       std::vector<std::unique_ptr<GameObject>>& all,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stb/stb_perlin.h>
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace wf {
 
@@ -46,6 +47,7 @@ void Terrain::Reflect(TypeBuilder<Terrain>& t) {
         .Field("noiseScale", &Terrain::noiseScale)
         .Field("octaves", &Terrain::octaves)
         .Field("features", &Terrain::features)
+        .Field("featureFiles", &Terrain::featureFiles)
         .Field("grassColor", &Terrain::grassColor)
         .Field("dryColor", &Terrain::dryColor)
         .Field("rockColor", &Terrain::rockColor)
@@ -116,7 +118,18 @@ void Terrain::Generate() {
     auto local = [&](Vec2 world) { return world - Vec2(origin.x, origin.z); };
 
     if (!features.is_array()) features = nlohmann::json::array();
-    for (auto& f : features) {
+    nlohmann::json all = features;
+    for (auto& file : featureFiles) {
+        auto text = Resources::LoadText(file);
+        if (!text) continue;
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("features") || !j["features"].is_array()) {
+            Log::Error("Terrain: {} has no \"features\" list", file);
+            continue;
+        }
+        for (auto& f : j["features"]) all.push_back(f);
+    }
+    for (auto& f : all) {
         if (!f.is_object()) continue;
         std::string kind = f.value("kind", "");
         float radius = f.value("radius", 100.f);
@@ -167,7 +180,7 @@ void Terrain::Generate() {
                 float w = Falloff(d, inner, inner + blend);
                 if (w > 0) h = Mathf::LerpUnclamped(h, target, w);
             });
-        } else if (kind == "road" || kind == "ridge") {
+        } else if (kind == "road" || kind == "ridge" || kind == "channel") {
             auto pts = f.value("points", nlohmann::json::array());
             if (!pts.is_array() || pts.size() < 2) continue;
             std::vector<Vec2> ps;
@@ -207,15 +220,17 @@ void Terrain::Generate() {
                     if (w > 0) h = Mathf::LerpUnclamped(h, bestH, w);
                 }
             });
+        } else if (kind == "rim") {
+            // handled below
         } else if (!kind.empty()) {
             Log::Warn("Terrain: unknown feature kind \"{}\"", kind);
         }
     }
     // Edges rise gently so the map has a visible rim.
     float rim = 0;
-    if (auto it = std::find_if(features.begin(), features.end(),
+    if (auto it = std::find_if(all.begin(), all.end(),
                                [](auto& f) { return f.is_object() && f.value("kind", "") == "rim"; });
-        it != features.end())
+        it != all.end())
         rim = (*it).value("height", 60.f);
     if (rim > 0) {
         float band = size.x * 0.06f;

@@ -27,6 +27,8 @@ public:
     int octaves = 4;
     // [{ "kind": "hill"|"mountain"|"basin"|"flat"|"road"|"ridge", ... }]  see Terrain.cpp
     nlohmann::json features = nlohmann::json::array();
+    // Asset files whose "features" lists are applied after `features` (map layouts).
+    std::vector<std::string> featureFiles;
 
     // Colours by height and slope, for the renderer's vertex colours.
     Color grassColor{0.33f, 0.55f, 0.22f, 1};

@@ -1,0 +1,91 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace wf {
+
+AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<float> samples)
+    : name_(std::move(name)), channels_(channels), frequency_(frequency), data_(std::move(samples)) {
+    if (channels_ < 1) channels_ = 1;
+    if (channels_ > 2) channels_ = 2;
+    if (frequency_ <= 0) frequency_ = 22050;
+    data_.resize(data_.size() - data_.size() % size_t(channels_));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int channels, int frequency,
+                                             std::vector<float> samples) {
+    if (channels < 1 || channels > 2 || frequency <= 0) {
+        Log::Error("AudioClip \"{}\": unsupported layout ({} channels, {} Hz)", name, channels, frequency);
+        return nullptr;
+    }
+    return std::make_shared<AudioClip>(name, channels, frequency, std::move(samples));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWavMemory(const std::string& name, const void* data, size_t size) {
+    if (!data || size < 12 || size > size_t(INT32_MAX)) {
+        Log::Error("AudioClip \"{}\": not a WAV file ({} bytes)", name, size);
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+        Log::Error("AudioClip \"{}\": cannot decode WAV: {}", name, SDL_GetError());
+        return nullptr;
+    }
+    int outChannels = spec.channels >= 2 ? 2 : 1;
+    SDL_AudioCVT cvt;
+    int rc = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
+                               Uint8(outChannels), spec.freq);
+    if (rc < 0 || spec.freq <= 0) {
+        Log::Error("AudioClip \"{}\": unsupported WAV layout: {}", name, SDL_GetError());
+        SDL_FreeWAV(buf);
+        return nullptr;
+    }
+    std::vector<Uint8> work(size_t(len) * size_t(cvt.len_mult > 0 ? cvt.len_mult : 1) + 16);
+    std::memcpy(work.data(), buf, len);
+    SDL_FreeWAV(buf);
+    cvt.buf = work.data();
+    cvt.len = int(len);
+    if (rc == 1 && SDL_ConvertAudio(&cvt) < 0) {
+        Log::Error("AudioClip \"{}\": conversion failed: {}", name, SDL_GetError());
+        return nullptr;
+    }
+    size_t outBytes = rc == 1 ? size_t(cvt.len_cvt) : size_t(len);
+    std::vector<float> samples(outBytes / sizeof(float));
+    std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+    return std::make_shared<AudioClip>(name, outChannels, spec.freq, std::move(samples));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& name, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("AudioClip \"{}\": cannot open {}", name, path);
+        return nullptr;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return FromWavMemory(name, bytes.data(), bytes.size());
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& name) {
+    std::string rel = name;
+    if (rel.size() < 4 || rel.compare(rel.size() - 4, 4, ".wav") != 0) rel += ".wav";
+    if (!Resources::Exists(rel) && rel.rfind("sounds/", 0) != 0) rel = "sounds/" + rel;
+    auto path = Resources::AssetPath(rel);
+    if (!path || !Resources::Exists(rel)) {
+        Log::Error("AudioClip \"{}\": no sound asset {}", name, rel);
+        return nullptr;
+    }
+    return FromWavFile(name, path->string());
+}
+
+
+}  // namespace wf

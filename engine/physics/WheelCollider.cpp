@@ -1,0 +1,209 @@
+#include "engine/physics/WheelCollider.h"
+
+#include <cmath>
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace wf {
+
+using namespace physics;
+
+namespace {
+template <class T> void Num(const json& j, const char* key, T& out, LoadContext& ctx) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    reflect::ReadValue(*it, out, ctx);
+}
+}  // namespace
+
+void JointSpring::ReadJson(const json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Error("expected an object {spring, damper, targetPosition}");
+        return;
+    }
+    Num(j, "spring", spring, ctx);
+    Num(j, "damper", damper, ctx);
+    Num(j, "targetPosition", targetPosition, ctx);
+}
+
+void WheelFrictionCurve::ReadJson(const json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Error("expected an object {extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness}");
+        return;
+    }
+    Num(j, "extremumSlip", extremumSlip, ctx);
+    Num(j, "extremumValue", extremumValue, ctx);
+    Num(j, "asymptoteSlip", asymptoteSlip, ctx);
+    Num(j, "asymptoteValue", asymptoteValue, ctx);
+    Num(j, "stiffness", stiffness, ctx);
+}
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+    float x = std::fabs(slip);
+    float es = std::max(extremumSlip, 1e-4f);
+    float as = std::max(asymptoteSlip, es + 1e-4f);
+    float v;
+    if (x <= es) {
+        float t = x / es;
+        v = extremumValue * t * (2.f - t);  // rises steeply, flat at the extremum
+    } else if (x < as) {
+        float t = (x - es) / (as - es);
+        t = t * t * (3.f - 2.f * t);
+        v = extremumValue + (asymptoteValue - extremumValue) * t;
+    } else {
+        v = asymptoteValue;
+    }
+    return std::max(v, 0.f) * std::max(stiffness, 0.f);
+}
+
+WheelCollider::WheelCollider() { extension_ = suspensionDistance; }
+
+void WheelCollider::Reflect(TypeBuilder<WheelCollider>& t) {
+    t.Base<Collider>();
+    t.Field("center", &WheelCollider::center);
+    t.Field("radius", &WheelCollider::radius);
+    t.Field("mass", &WheelCollider::mass);
+    t.Field("wheelDampingRate", &WheelCollider::wheelDampingRate);
+    t.Field("suspensionDistance", &WheelCollider::suspensionDistance);
+    t.Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance);
+    t.Field("suspensionSpring", &WheelCollider::suspensionSpring);
+    t.Field("forwardFriction", &WheelCollider::forwardFriction);
+    t.Field("sidewaysFriction", &WheelCollider::sidewaysFriction);
+    t.Field("motorTorque", &WheelCollider::motorTorque);
+    t.Field("brakeTorque", &WheelCollider::brakeTorque);
+    t.Field("steerAngle", &WheelCollider::steerAngle);
+}
+
+void WheelCollider::OnEnable() {
+    Collider::OnEnable();
+    extension_ = std::max(suspensionDistance, 0.f);
+    lastExtension_ = -1.f;
+}
+void WheelCollider::OnDisable() {
+    Collider::OnDisable();
+    grounded_ = false;
+}
+
+float WheelCollider::rpm() const { return omega_ * 60.f / (2.f * Mathf::PI); }
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    if (!grounded_) return false;
+    hit = hit_;
+    return true;
+}
+
+void WheelCollider::GetWorldPose(Vec3& pos, Quat& rot) const {
+    Transform* t = transform();
+    Vec3 up = t->rotation() * Vec3(0, 1, 0);
+    pos = t->TransformPoint(center) - up * extension_;
+    rot = t->rotation() * Quaternion::AngleAxis(steerAngle, Vec3(0, 1, 0)) *
+          Quaternion::AngleAxis(spinAngle_, Vec3(1, 0, 0));
+}
+
+void WheelCollider::StepWheel(float dt, float sprung) {
+    sprungMass_ = sprung;
+    Rigidbody* rb = attachedRigidbody();
+    if (!rb || !rb->bulletBody() || dt <= 0.f) return;
+    btRigidBody* b = rb->bulletBody();
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    Transform* t = transform();
+    Quat rot = t->rotation();
+    Vec3 up = rot * Vec3(0, 1, 0);
+    Vec3 fwd0 = rot * Vec3(0, 0, 1);
+    Vec3 origin = t->TransformPoint(center);
+    float susp = std::max(suspensionDistance, 0.f);
+    float r = std::max(radius, 1e-3f);
+    float len = susp + r;
+    float inertia = std::max(0.5f * mass * r * r, 1e-3f);
+
+    // Drive, bearing losses and brake act on the wheel's spin.
+    omega_ += dt * motorTorque / inertia;
+    omega_ -= omega_ * std::min(1.f, std::max(wheelDampingRate, 0.f) * dt / inertia);
+    float dw = std::max(brakeTorque, 0.f) * dt / inertia;
+    omega_ = std::fabs(omega_) <= dw ? 0.f : omega_ - Mathf::Sign(omega_) * dw;
+
+    RaycastHit rh;
+    int mask = int(pw.layerMask(gameObject()->layer()));
+    bool hit = RayFirst(origin, -up, len, mask, false, rb, rh);
+    if (!hit) {
+        grounded_ = false;
+        extension_ = susp;
+        lastExtension_ = -1.f;
+        hit_ = WheelHit{};
+        spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.f);
+        return;
+    }
+    grounded_ = true;
+    float ext = std::clamp(rh.distance - r, 0.f, susp);
+    float restExt = std::clamp(suspensionSpring.targetPosition, 0.f, 1.f) * susp;
+    float compVel = lastExtension_ >= 0.f ? (lastExtension_ - ext) / dt : 0.f;
+    float g = glm::length(pw.gravity());
+    float fs = sprung * g + suspensionSpring.spring * (restExt - ext) + suspensionSpring.damper * compVel;
+    float penetration = std::max(r - rh.distance, 0.f);  // bottomed out: a stiff stop
+    fs += suspensionSpring.spring * 4.f * penetration;
+    fs = std::max(fs, 0.f);
+
+    Vec3 n = glm::dot(rh.normal, up) < 0.f ? -rh.normal : rh.normal;
+    Vec3 steerFwd = Quaternion::AngleAxis(steerAngle, up) * fwd0;
+    Vec3 fwd = Vector3::Normalized(Vector3::ProjectOnPlane(steerFwd, n));
+    if (glm::length(fwd) < 0.5f) fwd = steerFwd;
+    Vec3 side = Vector3::Normalized(glm::cross(n, fwd));
+    Vec3 comW = glmv(b->getCenterOfMassPosition());
+    Vec3 vel = glmv(b->getVelocityInLocalPoint(bt(rh.point) - bt(comW)));
+    Rigidbody* groundBody = rh.collider ? rh.collider->attachedRigidbody() : nullptr;
+    if (groundBody) vel -= groundBody->GetPointVelocity(rh.point);
+    float vLong = glm::dot(vel, fwd);
+    float vLat = glm::dot(vel, side);
+    float load = fs;
+    float meff = std::max(sprung, 1e-3f);
+    float denom = std::max(std::fabs(vLong), 1.f);
+
+    // Longitudinal: the impulse that would make the tread roll on the ground, limited by
+    // what the tyre can give at this slip.
+    float sv = omega_ * r - vLong;
+    float fwdSlip = sv / denom;
+    float fxLim = forwardFriction.Evaluate(fwdSlip) * load * dt;
+    float jx = sv / (r * r / inertia + 1.f / meff);
+    jx = std::clamp(jx, -fxLim, fxLim);
+    // Sideways: cancel the sliding, within the tyre's grip.
+    float sideSlip = vLat / denom;
+    float fyLim = sidewaysFriction.Evaluate(sideSlip) * load * dt;
+    float jy = std::clamp(-vLat * meff, -fyLim, fyLim);
+    float px = forwardFriction.extremumValue * std::max(forwardFriction.stiffness, 0.f) * load * dt;
+    float py = sidewaysFriction.extremumValue * std::max(sidewaysFriction.stiffness, 0.f) * load * dt;
+    if (px > 0.f && py > 0.f) {
+        float q = (jx / px) * (jx / px) + (jy / py) * (jy / py);
+        if (q > 1.f) {
+            float s = 1.f / std::sqrt(q);
+            jx *= s;
+            jy *= s;
+        }
+    }
+    omega_ -= jx * r / inertia;
+
+    Vec3 forcePoint = origin - up * (restExt + r) + up * forceAppPointDistance;
+    Vec3 tyre = fwd * (jx / dt) + side * (jy / dt);
+    Vec3 total = up * fs + tyre;
+    b->applyForce(bt(total), bt(forcePoint - comW));
+    if (groundBody && !groundBody->isKinematic && groundBody->bulletBody()) {
+        btRigidBody* gb = groundBody->bulletBody();
+        gb->applyForce(bt(-total), bt(rh.point) - gb->getCenterOfMassPosition());
+    }
+
+    lastExtension_ = ext;
+    extension_ = ext;
+    hit_.point = rh.point;
+    hit_.normal = n;
+    hit_.forwardDir = fwd;
+    hit_.sidewaysDir = side;
+    hit_.force = fs;
+    hit_.forwardSlip = fwdSlip;
+    hit_.sidewaysSlip = sideSlip;
+    hit_.collider = rh.collider;
+    spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.f);
+}
+
+}  // namespace wf
+
+WF_COMPONENT(wf::WheelCollider)

@@ -1,0 +1,104 @@
+// The windowed back end of the app: an SDL window with a GL 3.3 core context (or an
+// offscreen one for headless screenshots), the event pump, presenting and screenshots.
+#include <SDL.h>
+#include <stb/stb_image_write.h>
+#include <cstdlib>
+#include "engine/app/App.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/input/SdlInput.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderDevice.h"
+
+namespace wf::platform {
+
+namespace {
+
+class SdlPlatform : public PlatformBackend {
+public:
+    bool Init(const AppOptions& opts, bool offscreen) override {
+        offscreen_ = offscreen;
+        if (offscreen) {
+            // No display needed: Mesa gives an EGL context without a window system.
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        }
+        WindowOptions wo;
+        wo.width = opts.width;
+        wo.height = opts.height;
+        wo.fullscreen = opts.fullscreen && !offscreen;
+        wo.vsync = !offscreen;
+        wo.hidden = offscreen;
+        if (!window_.Open(wo)) return false;
+        if (!RenderDevice::Create()) {
+            window_.Close();
+            return false;
+        }
+        if (offscreen && (window_.width() != opts.width || window_.height() != opts.height))
+            Log::Warn("Window: asked for {}x{}, got {}x{}", opts.width, opts.height, window_.width(), window_.height());
+        return true;
+    }
+
+    bool PumpEvents() override {
+        // The window (not the options) knows the real drawable size; tell the engine.
+        if (!sized_ || Screen::width() != window_.width() || Screen::height() != window_.height()) {
+            Screen::Set(window_.width(), window_.height(), window_.dpi());
+            sized_ = true;
+        }
+        bool keepGoing = true;
+        Window::Handlers h;
+        h.quit = [&] { keepGoing = false; };
+        h.focus = [&](bool focused) {
+            if (!offscreen_) Engine::SetApplicationPaused(!focused);
+        };
+        h.resized = [&](int w, int hgt) { Screen::Set(w, hgt, window_.dpi()); };
+        h.input = [](const SDL_Event& e) { input::HandleSdlEvent(e); };
+        window_.PumpEvents(h);
+        if (Screen::fullScreen() != window_.fullscreen() && !offscreen_) {
+            // Game code asked for a change through Screen::SetFullScreen.
+            window_.SetFullscreen(Screen::fullScreen());
+            Screen::Set(window_.width(), window_.height(), window_.dpi());
+        }
+        return keepGoing;
+    }
+
+    void Present() override { window_.SwapBuffers(); }
+
+    bool SaveScreenshot(const std::string& pngPath) override {
+        RenderDevice* dev = RenderDevice::Get();
+        if (!dev) return false;
+        int w = window_.width(), h = window_.height();
+        std::vector<uint8_t> px;
+        if (!dev->ReadPixels(w, h, px)) {
+            Log::Error("Screenshot: the frame could not be read back");
+            return false;
+        }
+        if (!stbi_write_png(pngPath.c_str(), w, h, 4, px.data(), w * 4)) {
+            Log::Error("Screenshot: cannot write {}", pngPath);
+            return false;
+        }
+        Log::Info("Screenshot: {} ({}x{})", pngPath, w, h);
+        return true;
+    }
+
+    double Seconds() override {
+        static const double freq = double(SDL_GetPerformanceFrequency());
+        return double(SDL_GetPerformanceCounter()) / freq;
+    }
+
+    void Shutdown() override {
+        RenderDevice::Destroy();
+        window_.Close();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+private:
+    Window window_;
+    bool offscreen_ = false;
+    bool sized_ = false;
+};
+
+const bool kRegistered = RegisterPlatformBackend([] { return std::unique_ptr<PlatformBackend>(new SdlPlatform()); });
+
+}  // namespace
+}  // namespace wf::platform

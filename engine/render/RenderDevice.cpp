@@ -1,0 +1,515 @@
+#include "engine/render/RenderDevice.h"
+
+#include <glm/gtc/type_ptr.hpp>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include "engine/core/Log.h"
+#include "engine/render/Gl.h"
+
+namespace wf {
+
+namespace {
+
+const char* kMainVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uMainST, uDistortST, uRefrST;  // xy scale, zw offset
+uniform vec3 uCamPos;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV, vUV2, vUV3;
+out vec4 vColor;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV * uMainST.xy + uMainST.zw;
+    vUV2 = aUV * uDistortST.xy + uDistortST.zw;
+    vUV3 = aUV * uRefrST.xy + uRefrST.zw;
+    vColor = aColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMainFS = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV, vUV2, vUV3;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uMainTex, uDistortTex, uRefrTex;
+uniform int uFlags;  // 1 unlit, 2 vertex colours, 4 distortion, 8 refraction layer, 16 additive
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uCutoff, uDistortion;
+uniform vec3 uCamPos;
+uniform vec3 uAmbient, uSunDir, uSunColor;
+uniform int uLightCount;
+uniform vec4 uLightPosRange[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightDirCos[8];  // direction the spot points, w = cos(outer half angle), or -2 for a point light
+uniform float uLightInner[8];
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // start, end, density
+void main() {
+    vec2 uv = vUV;
+    if ((uFlags & 4) != 0) uv += (texture(uDistortTex, vUV2).rg - 0.5) * uDistortion;
+    vec4 c = texture(uMainTex, uv) * uColor;
+    if ((uFlags & 2) != 0) c *= vColor;
+    if ((uFlags & 8) != 0) c.rgb = mix(c.rgb, c.rgb * texture(uRefrTex, vUV3).rgb * 2.0, 0.5);
+    if (c.a < uCutoff) discard;
+    vec3 rgb = c.rgb;
+    if ((uFlags & 1) == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 d = uLightPosRange[i].xyz - vWorld;
+            float dist = length(d);
+            vec3 l = d / max(dist, 1e-4);
+            float att = clamp(1.0 - dist / uLightPosRange[i].w, 0.0, 1.0);
+            att *= att;
+            if (uLightDirCos[i].w > -1.5) {
+                float cd = dot(-l, uLightDirCos[i].xyz);
+                att *= smoothstep(uLightDirCos[i].w, uLightInner[i], cd);
+            }
+            light += uLightColor[i].rgb * att * max(dot(n, l), 0.0);
+        }
+        rgb *= light;
+    }
+    rgb += uEmission;
+    if (uFogMode != 0) {
+        float d = length(vWorld - uCamPos);
+        float f;
+        if (uFogMode == 1) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+        else if (uFogMode == 2) f = exp(-uFogParams.z * d);
+        else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+        rgb = (uFlags & 16) != 0 ? rgb * f : mix(uFogColor, rgb, f);
+        if ((uFlags & 16) != 0) c.a *= f;
+    }
+    fragColor = vec4(rgb, c.a);
+}
+)";
+
+// Full-screen triangle pair at the far plane; the direction through each pixel picks the colour.
+const char* kSkyVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 p = aPos.xz * 2.0;
+    vec4 w0 = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 w1 = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = w1.xyz / w1.w - w0.xyz / w0.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(#version 330 core
+in vec3 vDir;
+out vec4 fragColor;
+uniform vec3 uTop, uHorizon, uGround;
+uniform vec4 uTint;
+void main() {
+    vec3 d = normalize(vDir);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
+    fragColor = vec4(c * uTint.rgb, 1.0);
+}
+)";
+
+const char* kGuiVS = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kGuiFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)";
+
+GLuint Compile(GLenum type, const char* src, const char* what) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("Renderer: {} shader does not compile: {}", what, log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+RenderDevice* gDevice = nullptr;
+
+}  // namespace
+
+struct RenderDevice::Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locs;
+    GLint Loc(const char* n) {
+        auto it = locs.find(n);
+        if (it != locs.end()) return it->second;
+        GLint l = glGetUniformLocation(id, n);
+        locs.emplace(n, l);
+        return l;
+    }
+    bool Build(const char* vs, const char* fs, const char* what) {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
+        if (!v || !f) return false;
+        id = glCreateProgram();
+        glAttachShader(id, v);
+        glAttachShader(id, f);
+        glLinkProgram(id);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(id, sizeof log, nullptr, log);
+            Log::Error("Renderer: {} program does not link: {}", what, log);
+            return false;
+        }
+        return true;
+    }
+    ~Program() {
+        if (id && gl::ContextAlive()) glDeleteProgram(id);
+    }
+};
+
+RenderDevice* RenderDevice::Get() { return gDevice; }
+
+bool RenderDevice::Create() {
+    if (gDevice) return true;
+    gl::ContextAliveFlag() = true;
+    ++gl::GenerationRef();
+    auto* d = new RenderDevice();
+    if (!d->Init()) {
+        delete d;
+        return false;
+    }
+    gDevice = d;
+    return true;
+}
+
+void RenderDevice::Destroy() {
+    delete gDevice;
+    gDevice = nullptr;
+}
+
+RenderDevice::~RenderDevice() {
+    if (gl::ContextAlive()) {
+        if (dynVao_) glDeleteVertexArrays(1, &dynVao_);
+        if (dynVbo_) glDeleteBuffers(1, &dynVbo_);
+        if (dynEbo_) glDeleteBuffers(1, &dynEbo_);
+        if (guiVao_) glDeleteVertexArrays(1, &guiVao_);
+        if (guiVbo_) glDeleteBuffers(1, &guiVbo_);
+    }
+}
+
+bool RenderDevice::Init() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    Log::Info("Renderer: OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
+    if (epoxy_gl_version() < 33) {
+        Log::Error("Renderer: OpenGL 3.3 is needed, this context has {}.{}", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return false;
+    }
+    main_ = std::make_unique<Program>();
+    sky_ = std::make_unique<Program>();
+    gui_ = std::make_unique<Program>();
+    if (!main_->Build(kMainVS, kMainFS, "surface") || !sky_->Build(kSkyVS, kSkyFS, "sky") ||
+        !gui_->Build(kGuiVS, kGuiFS, "GUI"))
+        return false;
+    glUseProgram(main_->id);
+    glUniform1i(main_->Loc("uMainTex"), 0);
+    glUniform1i(main_->Loc("uDistortTex"), 1);
+    glUniform1i(main_->Loc("uRefrTex"), 2);
+    glUseProgram(gui_->id);
+    glUniform1i(gui_->Loc("uTex"), 0);
+    skyQuad_ = MeshBuilder::Plane(1, 1);
+
+    glGenVertexArrays(1, &dynVao_);
+    glGenBuffers(1, &dynVbo_);
+    glGenBuffers(1, &dynEbo_);
+    glBindVertexArray(dynVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynEbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+
+    glGenVertexArrays(1, &guiVao_);
+    glGenBuffers(1, &guiVbo_);
+    glBindVertexArray(guiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, guiVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex), (void*)offsetof(GuiVertex, pos));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GuiVertex), (void*)offsetof(GuiVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GuiVertex), (void*)offsetof(GuiVertex, color));
+    glBindVertexArray(0);
+    return true;
+}
+
+void RenderDevice::BeginFrame(int width, int height) {
+    width_ = width;
+    height_ = height;
+    stats_ = {};
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Our meshes wind their front faces clockwise (left-handed world).
+    glFrontFace(GL_CW);
+}
+
+void RenderDevice::SetViewport(int x, int y, int w, int h) { glViewport(x, y, w, h); }
+
+void RenderDevice::Clear(bool color, bool depth, Color c) {
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (bits) glClear(bits);
+}
+
+void RenderDevice::SetCamera(const Mat4& view, const Mat4& proj, Vec3 cameraPosition) {
+    view_ = view;
+    proj_ = proj;
+    viewProj_ = proj * view;
+    camPos_ = cameraPosition;
+    glUseProgram(main_->id);
+    glUniformMatrix4fv(main_->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniform3fv(main_->Loc("uCamPos"), 1, glm::value_ptr(camPos_));
+}
+
+void RenderDevice::SetEnvironment(const Environment& env) {
+    glUseProgram(main_->id);
+    glUniform3fv(main_->Loc("uAmbient"), 1, glm::value_ptr(env.ambient));
+    Vec3 sd = Vector3::Normalized(env.sunDirection);
+    glUniform3fv(main_->Loc("uSunDir"), 1, glm::value_ptr(sd));
+    glUniform3fv(main_->Loc("uSunColor"), 1, glm::value_ptr(env.sunColor));
+    glUniform1i(main_->Loc("uFogMode"), int(env.fogMode));
+    glUniform3fv(main_->Loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
+    glUniform3f(main_->Loc("uFogParams"), env.fogStart, env.fogEnd, env.fogDensity);
+    int n = std::min<int>(kMaxLights, int(env.lights.size()));
+    Vec4 posRange[kMaxLights], color[kMaxLights], dirCos[kMaxLights];
+    float inner[kMaxLights];
+    for (int i = 0; i < n; ++i) {
+        const LightData& l = env.lights[i];
+        posRange[i] = Vec4(l.position, std::max(l.range, 0.01f));
+        color[i] = Vec4(l.color, 1);
+        dirCos[i] = Vec4(Vector3::Normalized(l.direction), l.spot ? l.cosOuter : -2.f);
+        inner[i] = l.spot ? std::max(l.cosInner, l.cosOuter + 1e-3f) : 1.f;
+    }
+    glUniform1i(main_->Loc("uLightCount"), n);
+    if (n) {
+        glUniform4fv(main_->Loc("uLightPosRange"), n, glm::value_ptr(posRange[0]));
+        glUniform4fv(main_->Loc("uLightColor"), n, glm::value_ptr(color[0]));
+        glUniform4fv(main_->Loc("uLightDirCos"), n, glm::value_ptr(dirCos[0]));
+        glUniform1fv(main_->Loc("uLightInner"), n, inner);
+    }
+}
+
+void RenderDevice::ApplyMaterialState(const Material& mat) {
+    bool transparent = mat.isTransparent();
+    if (transparent) {
+        glEnable(GL_BLEND);
+        if (mat.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (mat.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    int flags = 0;
+    if (mat.unlit) flags |= 1;
+    if (mat.vertexColors) flags |= 2;
+    if (mat.additive) flags |= 16;
+    auto bindProp = [&](const char* name, int unit, const char* stName, int flag) {
+        const Material::TextureProperty* p = mat.FindTextureProperty(name);
+        Texture* t = p && p->texture ? p->texture.get() : nullptr;
+        if (!t && unit == 0) t = Texture::White().get();
+        if (t) {
+            t->Bind(unit);
+            flags |= flag;
+        }
+        Vec2 s = p ? p->scale : Vec2(1.f), o = p ? p->offset : Vec2(0.f);
+        glUniform4f(main_->Loc(stName), s.x, s.y, o.x, o.y);
+    };
+    bindProp("_MainTex", 0, "uMainST", 0);
+    bindProp("_DistortTex", 1, "uDistortST", 4);
+    bindProp("_RefractionLayer", 2, "uRefrST", 8);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(main_->Loc("uFlags"), flags);
+    glUniform4f(main_->Loc("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    glUniform3f(main_->Loc("uEmission"), mat.emission.r, mat.emission.g, mat.emission.b);
+    glUniform1f(main_->Loc("uCutoff"), mat.alphaCutoff);
+    glUniform1f(main_->Loc("uDistortion"), mat.distortion);
+}
+
+void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) {
+    if (mesh.indices.empty()) return;
+    glUseProgram(main_->id);
+    ApplyMaterialState(mat);
+    glDepthMask(mat.isTransparent() ? GL_FALSE : GL_TRUE);
+    glUniformMatrix4fv(main_->Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix3fv(main_->Loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    // A mirrored transform (negative scale) turns the winding inside out.
+    bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+    if (mirrored) glFrontFace(GL_CCW);
+    mesh.Bind();
+    glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+    if (mirrored) glFrontFace(GL_CW);
+    stats_.drawCalls++;
+    stats_.triangles += int64_t(mesh.indices.size() / 3);
+}
+
+void RenderDevice::DrawDynamic(const std::vector<Vertex>& verts, const std::vector<uint32_t>& indices,
+                               const Material& mat, bool depthWrite) {
+    if (indices.empty()) return;
+    glUseProgram(main_->id);
+    ApplyMaterialState(mat);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    Mat4 id(1.f);
+    glm::mat3 nm(1.f);
+    glUniformMatrix4fv(main_->Loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
+    glUniformMatrix3fv(main_->Loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    glBindVertexArray(dynVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    size_t vb = verts.size() * sizeof(Vertex), ib = indices.size() * sizeof(uint32_t);
+    if (vb > dynVboCap_) {
+        dynVboCap_ = std::max(vb, dynVboCap_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, dynVboCap_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vb, verts.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynEbo_);
+    if (ib > dynEboCap_) {
+        dynEboCap_ = std::max(ib, dynEboCap_ * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, dynEboCap_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ib, indices.data());
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDepthMask(GL_TRUE);
+    stats_.drawCalls++;
+    stats_.triangles += int64_t(indices.size() / 3);
+}
+
+void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
+    glUseProgram(sky_->id);
+    Mat4 inv = glm::inverse(viewProj_);
+    glUniformMatrix4fv(sky_->Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_->Loc("uTop"), 1, glm::value_ptr(top));
+    glUniform3fv(sky_->Loc("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_->Loc("uGround"), 1, glm::value_ptr(ground));
+    glUniform4f(sky_->Loc("uTint"), tint.r, tint.g, tint.b, tint.a);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    skyQuad_->Bind();
+    glDrawElements(GL_TRIANGLES, GLsizei(skyQuad_->indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    stats_.drawCalls++;
+    stats_.triangles += 2;
+}
+
+void RenderDevice::BeginGui(int width, int height) {
+    glViewport(0, 0, width, height);
+    glUseProgram(gui_->id);
+    glUniform2f(gui_->Loc("uScreen"), float(width), float(height));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(guiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, guiVbo_);
+}
+
+void RenderDevice::DrawGui(const std::vector<GuiVertex>& verts, Texture* tex, const Rect* clip) {
+    if (verts.empty()) return;
+    if (clip) {
+        glEnable(GL_SCISSOR_TEST);
+        int x = int(std::floor(clip->x)), y = int(std::floor(clip->y));
+        int w = std::max(0, int(std::ceil(clip->xMax())) - x), h = std::max(0, int(std::ceil(clip->yMax())) - y);
+        glScissor(x, height_ - (y + h), w, h);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    (tex ? tex : Texture::White().get())->Bind(0);
+    size_t vb = verts.size() * sizeof(GuiVertex);
+    if (vb > guiVboCap_) {
+        guiVboCap_ = std::max(vb, guiVboCap_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, guiVboCap_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vb, verts.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+    stats_.drawCalls++;
+    stats_.triangles += int64_t(verts.size() / 3);
+}
+
+void RenderDevice::EndGui() {
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+}
+
+bool RenderDevice::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgba.resize(raw.size());
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) std::memcpy(&rgba[size_t(y) * row], &raw[size_t(height - 1 - y) * row], row);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
+    return true;
+}
+
+}  // namespace wf

@@ -1,0 +1,104 @@
+#pragma once
+// The GL side of drawing: shader programs, render state and the draw calls the render
+// system issues. Exists only while a GL context does (windowed runs and headless runs that
+// take screenshots); otherwise RenderDevice::Get() is null and nothing is drawn, while the
+// components keep simulating exactly the same.
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace wf {
+
+enum class FogMode { Off = 0, Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+
+struct LightData {
+    Vec3 position{0.f};
+    float range = 10.f;
+    Vec3 color{1.f};  // already multiplied by the intensity
+    Vec3 direction{0, 0, 1};
+    bool spot = false;
+    float cosOuter = 0.f, cosInner = 0.f;
+};
+
+// Everything about the world's light and air for one camera pass.
+struct Environment {
+    Vec3 ambient{0.35f, 0.38f, 0.42f};
+    Vec3 sunDirection = glm::normalize(Vec3(0.3f, -0.8f, 0.5f));  // the way the light travels
+    Vec3 sunColor{1.0f, 0.96f, 0.88f};
+    FogMode fogMode = FogMode::Off;
+    Vec3 fogColor{0.7f, 0.75f, 0.8f};
+    float fogStart = 0.f, fogEnd = 300.f, fogDensity = 0.01f;
+    std::vector<LightData> lights;  // point and spot lights, the nearest first (at most 8 used)
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    int culled = 0;
+};
+
+class RenderDevice {
+public:
+    static constexpr int kMaxLights = 8;
+    // The device of the current context, or null when running without GL.
+    static RenderDevice* Get();
+    // Creates the device for the context current on this thread; false when the context
+    // cannot run our shaders (the error is logged).
+    static bool Create();
+    static void Destroy();
+
+    ~RenderDevice();
+
+    void BeginFrame(int width, int height);
+    // Viewport in pixels from the bottom-left corner.
+    void SetViewport(int x, int y, int w, int h);
+    void Clear(bool color, bool depth, Color c);
+    void SetCamera(const Mat4& view, const Mat4& proj, Vec3 cameraPosition);
+    void SetEnvironment(const Environment& env);
+
+    void DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model);
+    // Vertices already in world space (particles, flares, 3D text quads).
+    void DrawDynamic(const std::vector<Vertex>& verts, const std::vector<uint32_t>& indices, const Material& mat,
+                     bool depthWrite = false);
+    // Background gradient over the whole viewport, behind everything drawn after it.
+    void DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint);
+
+    // Screen-space coloured/textured triangles (pixels, top-left origin) for the GUI.
+    struct GuiVertex {
+        Vec2 pos;
+        Vec2 uv;
+        Vec4 color;
+    };
+    void BeginGui(int width, int height);
+    void DrawGui(const std::vector<GuiVertex>& verts, Texture* tex, const Rect* clip);
+    void EndGui();
+
+    // Reads the back buffer (after drawing, before swapping), top row first, RGBA8.
+    bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
+
+    const RenderStats& stats() const { return stats_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    RenderDevice() = default;
+    bool Init();
+    void ApplyMaterialState(const Material& mat);
+
+    struct Program;
+    std::unique_ptr<Program> main_, sky_, gui_;
+    std::shared_ptr<Mesh> skyQuad_;
+    uint32_t dynVao_ = 0, dynVbo_ = 0, dynEbo_ = 0;
+    size_t dynVboCap_ = 0, dynEboCap_ = 0;
+    uint32_t guiVao_ = 0, guiVbo_ = 0;
+    size_t guiVboCap_ = 0;
+    Mat4 view_{1.f}, proj_{1.f}, viewProj_{1.f};
+    Vec3 camPos_{0.f};
+    RenderStats stats_;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace wf

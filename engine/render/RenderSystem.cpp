@@ -1,0 +1,542 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/TerrainMesh.h"
+#include "engine/render/Texture.h"
+
+#if __has_include("engine/terrain/Terrain.h")
+#include "engine/terrain/Terrain.h"
+#define WF_HAVE_TERRAIN 1
+#endif
+#if __has_include("engine/gui/DrawList.h")
+#include "engine/gui/DrawList.h"
+#define WF_HAVE_DRAWLIST 1
+#endif
+#if __has_include("engine/text/TextLayout.h") && __has_include("engine/text/GlyphAtlas.h")
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextLayout.h"
+#define WF_HAVE_TEXT 1
+#endif
+
+namespace wf {
+
+namespace {
+
+RenderStats gStats;
+float gTerrainDetail = 1.f;
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+struct Frustum {
+    Plane p[6];
+    bool Sphere(Vec3 c, float r) const {
+        for (auto& pl : p)
+            if (glm::dot(pl.n, c) + pl.d < -r) return false;
+        return true;
+    }
+};
+Frustum FrustumFrom(const Mat4& vp) {
+    Frustum f;
+    Mat4 m = glm::transpose(vp);  // rows of vp as columns
+    Vec4 rows[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (int i = 0; i < 6; ++i) {
+        float len = glm::length(Vec3(rows[i]));
+        f.p[i] = {Vec3(rows[i]) / len, rows[i].w / len};
+    }
+    return f;
+}
+
+struct Item {
+    Mesh* mesh = nullptr;
+    const Material* mat = nullptr;
+    Mat4 model{1.f};
+    float dist = 0.f;
+    int queue = 0;
+    // Dynamic geometry (particles, flares, text) instead of a mesh.
+    int dynamic = -1;
+};
+
+struct TerrainCache {
+    int id = 0;
+    uint64_t version = ~0ull;
+    TerrainMesh mesh;
+};
+std::unordered_map<const void*, TerrainCache>& Terrains() {
+    static std::unordered_map<const void*, TerrainCache> m;
+    return m;
+}
+std::shared_ptr<Material>& TerrainMaterial() {
+    static std::shared_ptr<Material> m = [] {
+        auto t = std::make_shared<Material>();
+        t->name = "terrain";
+        t->vertexColors = true;
+        t->doubleSided = true;  // the skirts
+        return t;
+    }();
+    return m;
+}
+
+Vec3 V3(Color c) { return {c.r, c.g, c.b}; }
+
+bool LayerVisible(int mask, int layer) { return layer < 0 || layer > 31 || (mask & (1 << layer)) != 0; }
+
+Mat4 FacingModel(const Mat4& model, Quat camRot, bool vertical, Vec3 camPos) {
+    Vec3 pos(model[3]);
+    Vec3 scale(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])));
+    Quat r = camRot;
+    if (vertical) {
+        Vec3 to = pos - camPos;
+        to.y = 0;
+        r = glm::length(to) > 1e-4f ? Quaternion::LookRotation(glm::normalize(to), Vec3(0, 1, 0)) : Quat(1, 0, 0, 0);
+    }
+    return glm::translate(Mat4(1.f), pos) * glm::mat4_cast(r) * glm::scale(Mat4(1.f), scale);
+}
+
+#ifdef WF_HAVE_TEXT
+// Rasterises a string with the text module into white glyphs over transparency.
+bool RasterizeText(const std::string& text, const std::string& font, int px, int& w, int& h, std::vector<uint8_t>& rgba) {
+    TextSettings s;
+    s.font = Font::Load(font);
+    s.fontSize = px;
+    s.richText = true;
+    s.hAlign = 1;
+    auto lay = LayoutText(text, s);
+    if (!lay || lay->glyphs.empty()) return false;
+    int pad = 2;
+    w = int(std::ceil(lay->size.x)) + pad * 2;
+    h = int(std::ceil(lay->size.y)) + pad * 2;
+    if (w <= pad * 2 || h <= pad * 2 || w > 4096 || h > 4096) return false;
+    rgba.assign(size_t(w) * h * 4, 0);
+    for (size_t i = 0; i < size_t(w) * h; ++i) rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+    auto& atlas = GlyphAtlas::Instance();
+    for (auto& g : lay->glyphs) {
+        if (!g.face) continue;
+        const AtlasGlyph& ag = atlas.Get(g.face, g.glyph, px, g.bold, g.italic);
+        if (ag.page < 0) continue;
+        const AtlasPage& page = atlas.Page(ag.page);
+        float lineX = g.line < int(lay->lines.size()) ? 0.f : 0.f;
+        int ox = int(std::lround(g.x + lineX)) + ag.bearingX + pad;
+        int oy = int(std::lround(g.y)) - ag.bearingY + pad;
+        for (int y = 0; y < ag.height; ++y)
+            for (int x = 0; x < ag.width; ++x) {
+                int tx = ox + x, ty = oy + y;
+                if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+                uint8_t cov = page.pixels[size_t(ag.y + y) * page.width + ag.x + x];
+                // The texture's first row is its bottom (GL convention).
+                uint8_t* p = &rgba[(size_t(h - 1 - ty) * w + tx) * 4];
+                auto q = [](float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+                if (cov > p[3]) {
+                    p[0] = q(g.color.r);
+                    p[1] = q(g.color.g);
+                    p[2] = q(g.color.b);
+                    p[3] = uint8_t(cov * std::clamp(g.color.a, 0.f, 1.f));
+                }
+            }
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+const RenderStats& RenderSystem::LastStats() { return gStats; }
+void RenderSystem::SetTerrainDetail(float f) { gTerrainDetail = std::clamp(f, 0.1f, 8.f); }
+float RenderSystem::TerrainDetail() { return gTerrainDetail; }
+
+void RenderSystem::Init() {
+    RegisterTextureLoader();
+    RenderSettings::Reset();
+#ifdef WF_HAVE_TEXT
+    SetTextRasterizer(&RasterizeText);
+#endif
+}
+
+void RenderSystem::Shutdown() { Terrains().clear(); }
+
+void RenderSystem::OnSceneLoaded(Scene&, const nlohmann::json& settings) {
+    RenderSettings::Apply(settings.is_object() && settings.contains("render") ? settings["render"] : nlohmann::json());
+}
+
+void RenderSystem::OnSceneUnloading(Scene&) { Terrains().clear(); }
+
+void RenderSystem::Render() {
+    RenderDevice* dev = RenderDevice::Get();
+    if (!dev) return;
+    int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
+    dev->BeginFrame(w, h);
+    auto cams = Camera::allCameras();
+    if (cams.empty()) {
+        dev->Clear(true, true, Color(0, 0, 0, 1));
+    }
+    bool first = true;
+    for (Camera* c : cams) {
+        RenderCamera(c, first);
+        first = false;
+    }
+    gStats = dev->stats();
+}
+
+void RenderSystem::RenderCamera(Camera* cam, bool first) {
+    RenderDevice* dev = RenderDevice::Get();
+    int sw = dev->width(), sh = dev->height();
+    int vx = int(cam->rect.x * sw), vy = int(cam->rect.y * sh);
+    int vw = std::max(1, int(cam->rect.width * sw)), vh = std::max(1, int(cam->rect.height * sh));
+    dev->SetViewport(vx, vy, vw, vh);
+
+    Transform* ct = cam->transform();
+    Vec3 camPos = ct->position();
+    Quat camRot = ct->rotation();
+    Mat4 view = cam->worldToCameraMatrix();
+    Mat4 proj = cam->ProjectionFor(float(vw) / float(vh));
+    dev->SetCamera(view, proj, camPos);
+    Frustum fr = FrustumFrom(proj * view);
+    Vec3 camRight = camRot * Vec3(1, 0, 0), camUp = camRot * Vec3(0, 1, 0);
+    float farClip = cam->farClip;
+
+    // Clear.
+    switch (cam->clearFlags) {
+        case CameraClearFlags::Skybox:
+            dev->Clear(false, true, cam->clearColor);
+            dev->DrawSky(V3(RenderSettings::skyTop), V3(RenderSettings::skyHorizon), V3(RenderSettings::skyGround),
+                         RenderSettings::skyTint);
+            break;
+        case CameraClearFlags::SolidColor: dev->Clear(true, true, cam->clearColor); break;
+        case CameraClearFlags::Depth: dev->Clear(first, true, cam->clearColor); break;
+        case CameraClearFlags::Nothing:
+            if (first) dev->Clear(true, true, cam->clearColor);
+            break;
+    }
+
+    // Lights.
+    Environment env;
+    env.ambient = V3(RenderSettings::ambientLight);
+    env.sunDirection = RenderSettings::sunDirection;
+    env.sunColor = V3(RenderSettings::sunColor) * RenderSettings::sunIntensity;
+    bool sunFound = false;
+    std::vector<std::pair<float, LightData>> local;
+    for (Light* l : Light::Registry()) {
+        if (!l->gameObject() || !l->isActiveAndEnabled()) continue;
+        if (!LayerVisible(cam->cullingMask, l->gameObject()->layer())) continue;
+        Transform* t = l->transform();
+        Vec3 col = V3(l->color) * l->intensity;
+        if (l->lightType() == LightType::Directional) {
+            if (!sunFound) {
+                env.sunDirection = t->forward();
+                env.sunColor = col;
+                sunFound = true;
+            }
+            continue;
+        }
+        LightData d;
+        d.position = t->position();
+        d.range = l->range;
+        d.color = col;
+        d.direction = t->forward();
+        d.spot = l->lightType() == LightType::Spot;
+        float half = glm::radians(std::clamp(l->spotAngle, 1.f, 179.f) * 0.5f);
+        d.cosOuter = std::cos(half);
+        d.cosInner = std::cos(half * 0.8f);
+        float dist = glm::length(d.position - camPos) - d.range;
+        if (dist > farClip || !fr.Sphere(d.position, d.range)) continue;
+        local.push_back({dist, d});
+    }
+    std::sort(local.begin(), local.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < local.size() && i < size_t(RenderDevice::kMaxLights); ++i) env.lights.push_back(local[i].second);
+    if (RenderSettings::fog) {
+        env.fogMode = RenderSettings::fogMode;
+        env.fogColor = V3(RenderSettings::fogColor);
+        env.fogStart = RenderSettings::fogStartDistance;
+        env.fogEnd = RenderSettings::fogEndDistance;
+        env.fogDensity = RenderSettings::fogDensity;
+    }
+    dev->SetEnvironment(env);
+
+    // Which objects turn to the camera.
+    std::unordered_map<const GameObject*, bool> facing;
+    for (Billboard* b : Billboard::Registry())
+        if (b->gameObject() && b->isActiveAndEnabled()) facing[b->gameObject()] = b->vertical;
+
+    std::vector<Item> opaque, transparent;
+    opaque.reserve(MeshRenderer::Registry().size() + 64);
+    auto cullDistance = [&](int layer) {
+        float d = cam->GetLayerCullDistance(layer);
+        return d > 0.f ? std::min(d, farClip) : farClip;
+    };
+
+    for (MeshRenderer* r : MeshRenderer::Registry()) {
+        GameObject* go = r->gameObject();
+        if (!go || !r->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, go->layer())) continue;
+        MeshFilter* mf = go->GetComponent<MeshFilter>();
+        if (!mf) continue;
+        Mesh* mesh = mf->mesh().get();
+        if (!mesh || mesh->indices.empty()) continue;
+        Mat4 model = r->transform()->localToWorldMatrix();
+        auto fit = facing.find(go);
+        if (fit != facing.end()) model = FacingModel(model, camRot, fit->second, camPos);
+        const Bounds& b = mesh->bounds();
+        Vec3 c = Vec3(model * Vec4(b.center(), 1.f));
+        float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        float rad = b.radius() * s;
+        float d = glm::length(c - camPos);
+        if (d - rad > cullDistance(go->layer()) || !fr.Sphere(c, rad)) {
+            ++gStats.culled;
+            continue;
+        }
+        const Material* mat = r->sharedMaterial().get();
+        Item it{mesh, mat, model, d, mat->renderQueue};
+        (mat->isTransparent() ? transparent : opaque).push_back(it);
+    }
+
+#ifdef WF_HAVE_TERRAIN
+    for (Terrain* t : Terrain::activeTerrains()) {
+        if (!t->gameObject() || !t->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, t->gameObject()->layer()))
+            continue;
+        auto& cache = Terrains()[t];
+        t->EnsureGenerated();
+        if (cache.id != t->GetInstanceID() || cache.version != t->heightsVersion()) {
+            cache.id = t->GetInstanceID();
+            cache.version = t->heightsVersion();
+            TerrainSource src;
+            src.size = t->size;
+            src.resolution = t->resolution;
+            src.heights = &t->heights;
+            Vec3 origin = t->transform()->position();
+            float spacing = t->spacing();
+            src.color = [t, origin, spacing](int x, int z, float, Vec3) {
+                return t->ColorAt(origin.x + x * spacing, origin.z + z * (t->resolution > 1 ? t->size.z / float(t->resolution - 1) : 0.f));
+            };
+            cache.mesh.Build(src);
+        }
+        Vec3 origin = t->transform()->position();
+        Mat4 model = glm::translate(Mat4(1.f), origin);
+        float cd = cullDistance(t->gameObject()->layer());
+        for (auto& ch : cache.mesh.chunks()) {
+            Vec3 c = origin + ch.center;
+            float d = glm::length(c - camPos);
+            if (d - ch.radius > cd || !fr.Sphere(c, ch.radius)) {
+                ++gStats.culled;
+                continue;
+            }
+            int level = cache.mesh.LevelFor(ch, d, gTerrainDetail);
+            Mesh& m = cache.mesh.LevelMesh(ch, level);
+            opaque.push_back({&m, TerrainMaterial().get(), model, d, 0});
+        }
+    }
+#endif
+
+    // Dynamic geometry: particles, blob shadows, text, flares.
+    struct Dyn {
+        std::vector<Vertex> v;
+        std::vector<uint32_t> i;
+        const Material* mat;
+        std::shared_ptr<Material> own;
+    };
+    std::vector<Dyn> dyn;
+    for (ParticleSystem* ps : ParticleSystem::Registry()) {
+        GameObject* go = ps->gameObject();
+        if (!go || !ps->isActiveAndEnabled() || ps->particleCount() == 0 || !LayerVisible(cam->cullingMask, go->layer()))
+            continue;
+        Vec3 p = ps->transform()->position();
+        float d = glm::length(p - camPos);
+        if (d > cullDistance(go->layer()) + 50.f) continue;
+        Dyn dd;
+        ps->BuildQuads(camPos, camRight, camUp, dd.v, dd.i);
+        if (dd.i.empty()) continue;
+        dd.mat = &ps->renderMaterial();
+        transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, dd.mat->renderQueue, int(dyn.size())});
+        dyn.push_back(std::move(dd));
+    }
+    auto quad = [](Dyn& dd, Vec3 c, Vec3 ax, Vec3 ay, Vec3 n, Vec4 col) {
+        uint32_t b = uint32_t(dd.v.size());
+        dd.v.push_back({c - ax - ay, n, {0, 0}, col});
+        dd.v.push_back({c + ax - ay, n, {1, 0}, col});
+        dd.v.push_back({c + ax + ay, n, {1, 1}, col});
+        dd.v.push_back({c - ax + ay, n, {0, 1}, col});
+        dd.i.insert(dd.i.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    };
+    for (BlobShadow* bs : BlobShadow::Registry()) {
+        GameObject* go = bs->gameObject();
+        if (!go || !bs->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, go->layer())) continue;
+        Transform* t = bs->transform();
+        Vec3 up = t->up(), p = t->position() + up * bs->lift;
+        float d = glm::length(p - camPos);
+        float r = std::max(bs->size.x, bs->size.y);
+        if (d - r > cullDistance(go->layer()) || !fr.Sphere(p, r)) continue;
+        Dyn dd;
+        Vec3 ls = t->lossyScale();
+        quad(dd, p, t->right() * (bs->size.x * 0.5f * ls.x), t->forward() * (bs->size.y * 0.5f * ls.z), up, Vec4(1.f));
+        dd.mat = bs->sharedMaterial().get();
+        transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, dd.mat->renderQueue - 1, int(dyn.size())});
+        dyn.push_back(std::move(dd));
+    }
+    for (TextMesh* tm : TextMesh::Registry()) {
+        GameObject* go = tm->gameObject();
+        if (!go || !tm->isActiveAndEnabled() || tm->text.empty() || !LayerVisible(cam->cullingMask, go->layer())) continue;
+        Transform* t = tm->transform();
+        Vec3 p = t->position();
+        float d = glm::length(p - camPos);
+        if (d > cullDistance(go->layer())) continue;
+        Vec2 size;
+        std::shared_ptr<Texture> tex = tm->textTexture(size);
+        if (!tex || size.x <= 0) continue;
+        Vec3 ls = t->lossyScale();
+        Quat rot = tm->faceCamera ? camRot : t->rotation();
+        Vec3 rx = rot * Vec3(1, 0, 0), ry = rot * Vec3(0, 1, 0);
+        Vec3 ax = rx * (size.x * 0.5f * ls.x), ay = ry * (size.y * 0.5f * ls.y);
+        // Anchor: the point of the text block placed at the object.
+        const std::string& a = tm->anchor;
+        Vec3 c = p;
+        if (a.find("left") != std::string::npos) c += ax;
+        else if (a.find("right") != std::string::npos) c -= ax;
+        if (a.find("upper") != std::string::npos) c -= ay;
+        else if (a.find("lower") != std::string::npos) c += ay;
+        if (!fr.Sphere(c, glm::length(ax) + glm::length(ay))) continue;
+        Dyn dd;
+        quad(dd, c, ax, ay, rot * Vec3(0, 0, -1), Vec4(1.f));
+        Material* m = tm->material();
+        m->color = tm->color;
+        m->SetMainTexture(tex);
+        dd.mat = m;
+        transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, dd.mat->renderQueue, int(dyn.size())});
+        dyn.push_back(std::move(dd));
+    }
+    // Flares: only for cameras whose flare layer is on (or that have none).
+    FlareLayer* fl = cam->GetComponent<FlareLayer>();
+    if (!fl || fl->enabled()) {
+        float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f) * 0.5f));
+        for (LensFlare* f : LensFlare::Registry()) {
+            GameObject* go = f->gameObject();
+            if (!go || !f->isActiveAndEnabled() || f->brightness <= 0.f || !LayerVisible(cam->cullingMask, go->layer()))
+                continue;
+            Vec3 p = f->transform()->position();
+            Vec3 to = p - camPos;
+            float d = glm::length(to);
+            if (d > farClip || glm::dot(to, camRot * Vec3(0, 0, 1)) <= cam->nearClip) continue;
+            // Pulled a little towards the camera so the fixture it sits in does not hide it.
+            Vec3 c = p - to / std::max(d, 1e-4f) * std::min(d * 0.1f, 1.5f);
+            float dc = glm::length(c - camPos);
+            float half = f->size * std::min(f->brightness, 8.f) * dc * tanHalf;
+            Dyn dd;
+            Vec4 col(f->color.r, f->color.g, f->color.b, std::min(1.f, f->color.a * f->brightness));
+            quad(dd, c, camRight * half, camUp * half, -(camRot * Vec3(0, 0, 1)), col);
+            dd.mat = &f->flareMaterial();
+            transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, 1000, int(dyn.size())});
+            dyn.push_back(std::move(dd));
+        }
+    }
+
+    // Opaque front to back (the rasteriser skips hidden pixels), transparent back to front.
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return a.dist > b.dist;
+    });
+    for (auto& it : opaque) dev->DrawMesh(*it.mesh, *it.mat, it.model);
+    for (auto& it : transparent) {
+        if (it.dynamic >= 0) dev->DrawDynamic(dyn[it.dynamic].v, dyn[it.dynamic].i, *it.mat);
+        else dev->DrawMesh(*it.mesh, *it.mat, it.model);
+    }
+}
+
+void RenderSystem::EndGUI() {
+#ifdef WF_HAVE_DRAWLIST
+    RenderDevice* dev = RenderDevice::Get();
+    if (!dev) return;
+    const DrawList& dl = GuiDrawList();
+    if (dl.quads.empty()) {
+        gStats = dev->stats();
+        return;
+    }
+    int w = dev->width(), h = dev->height();
+    dev->BeginGui(w, h);
+#ifdef WF_HAVE_TEXT
+    // Glyph pages as RGBA textures (white, coverage in alpha), refreshed when they change.
+    static std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> pages;
+    auto pageTexture = [&](int i) -> Texture* {
+        auto& atlas = GlyphAtlas::Instance();
+        if (i < 0 || i >= atlas.PageCount()) return nullptr;
+        if (int(pages.size()) <= i) pages.resize(size_t(i) + 1);
+        AtlasPage& pg = atlas.Page(i);
+        auto& slot = pages[size_t(i)];
+        if (!slot.second || slot.first != pg.version) {
+            std::vector<uint8_t> rgba(pg.pixels.size() * 4);
+            for (size_t k = 0; k < pg.pixels.size(); ++k) {
+                rgba[k * 4] = rgba[k * 4 + 1] = rgba[k * 4 + 2] = 255;
+                rgba[k * 4 + 3] = pg.pixels[k];
+            }
+            if (!slot.second) {
+                slot.second = std::make_shared<Texture>();
+                slot.second->wrap = Texture::Wrap::Clamp;
+                slot.second->mipmaps = false;
+            }
+            slot.second->SetPixels(pg.width, pg.height, std::move(rgba));
+            slot.first = pg.version;
+        }
+        return slot.second.get();
+    };
+#endif
+    // Consecutive quads with the same texture and clip go in one draw.
+    std::vector<RenderDevice::GuiVertex> verts;
+    Texture* curTex = nullptr;
+    Rect curClip;
+    bool open = false;
+    auto flush = [&] {
+        if (!verts.empty()) dev->DrawGui(verts, curTex, &curClip);
+        verts.clear();
+    };
+    for (const DrawQuad& q : dl.quads) {
+        Texture* tex = nullptr;
+        bool flipV = false;
+        if (q.source == QuadSource::Texture) {
+            tex = const_cast<Texture*>(q.texture);
+            flipV = true;  // our textures keep their bottom row first
+        }
+#ifdef WF_HAVE_TEXT
+        else if (q.source == QuadSource::FontPage) {
+            tex = pageTexture(q.fontPage);
+            if (!tex) continue;
+        }
+#endif
+        if (!open || tex != curTex || !(q.clip == curClip)) {
+            flush();
+            curTex = tex;
+            curClip = q.clip;
+            open = true;
+        }
+        float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.z, v1 = q.uv.w;
+        if (flipV) {
+            v0 = 1.f - v0;
+            v1 = 1.f - v1;
+        }
+        Vec4 col(q.color.r, q.color.g, q.color.b, q.color.a);
+        Vec2 p0 = dl.Apply(q.transform, {q.rect.x, q.rect.y});
+        Vec2 p1 = dl.Apply(q.transform, {q.rect.xMax(), q.rect.y});
+        Vec2 p2 = dl.Apply(q.transform, {q.rect.xMax(), q.rect.yMax()});
+        Vec2 p3 = dl.Apply(q.transform, {q.rect.x, q.rect.yMax()});
+        RenderDevice::GuiVertex a{p0, {u0, v0}, col}, b{p1, {u1, v0}, col}, c{p2, {u1, v1}, col}, d{p3, {u0, v1}, col};
+        verts.insert(verts.end(), {a, b, c, a, c, d});
+    }
+    flush();
+    dev->EndGui();
+    gStats = dev->stats();
+#endif
+}
+
+}  // namespace wf
+
+WF_SYSTEM(wf::RenderSystem)

@@ -1,0 +1,55 @@
+#pragma once
+// Heightmap terrain cut into square chunks, each with a few levels of detail (every 1st,
+// 2nd, 4th, 8th... sample) and skirts that hide the cracks between neighbours of
+// different detail. Normals come from the full-resolution grid so lighting does not pop.
+#include <functional>
+#include <memory>
+#include <vector>
+#include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
+
+namespace wf {
+
+struct TerrainSource {
+    Vec3 size{1000.f, 200.f, 1000.f};  // x and z: extent in metres (y unused here)
+    int resolution = 0;                // samples per side
+    const std::vector<float>* heights = nullptr;  // row-major: z then x, metres
+    // Optional colour of a sample (x, z indices); default colours by height and slope.
+    std::function<Color(int x, int z, float height, Vec3 normal)> color;
+};
+
+class TerrainMesh {
+public:
+    static constexpr int kChunkQuads = 32;  // quads per chunk side at full detail
+    static constexpr int kLevels = 4;
+
+    // Builds the chunk layout; meshes of each level are made when first asked for.
+    void Build(const TerrainSource& src);
+    bool empty() const { return chunks_.empty(); }
+
+    struct Chunk {
+        Vec3 center{0.f};  // local to the terrain object
+        float radius = 0.f;
+        int x0 = 0, z0 = 0, quads = 0;  // first sample and quads per side
+        std::shared_ptr<Mesh> levels[kLevels];
+    };
+    std::vector<Chunk>& chunks() { return chunks_; }
+    // The mesh of one chunk at a level (0 = full detail).
+    Mesh& LevelMesh(Chunk& c, int level);
+    float spacingX() const { return dx_; }
+    float spacingZ() const { return dz_; }
+    // Picks the level for a chunk seen from `distance` metres; `detail` scales the
+    // distances (1 normal, 2 finer, 0.5 coarser).
+    int LevelFor(const Chunk& c, float distance, float detail) const;
+
+private:
+    float H(int x, int z) const;
+    Vec3 N(int x, int z) const;
+    std::vector<float> heights_;
+    std::vector<Vec4> colors_;
+    int res_ = 0;
+    float dx_ = 1.f, dz_ = 1.f;
+    std::vector<Chunk> chunks_;
+};
+
+}  // namespace wf

@@ -1,0 +1,158 @@
+#include "engine/render/Texture.h"
+
+#include <stb/stb_image.h>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Gl.h"
+
+namespace wf {
+
+Texture::Texture(int w, int h, std::vector<uint8_t> rgba, std::string name) : name_(std::move(name)) {
+    SetPixels(w, h, std::move(rgba));
+}
+
+Texture::~Texture() { ReleaseGpu(); }
+
+void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
+    if (w <= 0 || h <= 0 || rgba.size() != size_t(w) * size_t(h) * 4) {
+        Log::Error("Texture \"{}\": bad image size {}x{} with {} bytes; using 1x1 white", name_, w, h, rgba.size());
+        w = h = 1;
+        rgba = {255, 255, 255, 255};
+    }
+    width_ = w;
+    height_ = h;
+    pixels_ = std::move(rgba);
+    ++version_;
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (pixels_.empty()) return Color::White();
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    const uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
+    auto q = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    p[0] = q(c.r);
+    p[1] = q(c.g);
+    p[2] = q(c.b);
+    p[3] = q(c.a);
+}
+
+std::shared_ptr<Texture> Texture::FromMemory(const uint8_t* data, size_t size, const std::string& name) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
+    if (!px) {
+        Log::Error("Texture \"{}\": cannot decode image ({})", name, stbi_failure_reason() ? stbi_failure_reason() : "?");
+        return nullptr;
+    }
+    // Images are stored top row first; GL wants the bottom row first so that v=0 is the bottom.
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&rgba[size_t(h - 1 - y) * w * 4], px + size_t(y) * w * 4, size_t(w) * 4);
+    stbi_image_free(px);
+    return std::make_shared<Texture>(w, h, std::move(rgba), name);
+}
+
+std::shared_ptr<Texture> Texture::LoadFile(const std::string& path, const std::string& name) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        Log::Error("Texture \"{}\": file not found: {}", name, path);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return FromMemory(bytes.data(), bytes.size(), name);
+}
+
+namespace {
+std::shared_ptr<Texture> Radial(const char* name, int size, float (*profile)(float)) {
+    std::vector<uint8_t> px(size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            float a = std::clamp(profile(std::sqrt(dx * dx + dy * dy)), 0.f, 1.f);
+            uint8_t* p = &px[(size_t(y) * size + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(a * 255.f + 0.5f);
+        }
+    auto t = std::make_shared<Texture>(size, size, std::move(px), name);
+    t->wrap = Texture::Wrap::Clamp;
+    return t;
+}
+}  // namespace
+
+std::shared_ptr<Texture> Texture::White() {
+    static auto t = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{255, 255, 255, 255}, "white");
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::SoftDisc() {
+    static auto t = Radial("softdisc", 64, [](float r) {
+        float k = 1.f - r;
+        return k <= 0 ? 0.f : k * k * (3 - 2 * k);
+    });
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Glow() {
+    static auto t = Radial("glow", 64, [](float r) {
+        if (r >= 1) return 0.f;
+        float core = std::exp(-r * r * 40.f), halo = (1 - r) * (1 - r) * 0.45f;
+        return core + halo;
+    });
+    return t;
+}
+
+void Texture::Bind(int unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    if (generation_ != gl::Generation()) {
+        id_ = 0;
+        uploaded_ = 0;
+        generation_ = gl::Generation();
+    }
+    if (!id_) glGenTextures(1, &id_);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    if (uploaded_ != version_) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        GLint wrapMode = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
+        bool mip = mipmaps && filter == Filter::Linear && width_ > 1;
+        if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        filter == Filter::Nearest ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR);
+        uploaded_ = version_;
+    }
+}
+
+void Texture::ReleaseGpu() {
+    if (id_ && gl::ContextAlive() && generation_ == gl::Generation()) glDeleteTextures(1, &id_);
+    id_ = 0;
+    uploaded_ = 0;
+}
+
+// "img/fleche" -> assets/textures/img/fleche.png (a name may also carry its extension).
+void RegisterTextureLoader() {
+    Resources::RegisterLoader<Texture>([](const std::string& name) -> std::shared_ptr<Texture> {
+        std::string rel = "textures/" + name;
+        bool hasExt = name.size() > 4 && name[name.size() - 4] == '.';
+        if (!hasExt) rel += ".png";
+        auto path = Resources::AssetPath(rel);
+        if (!path) {
+            Log::Error("Texture \"{}\": invalid resource name", name);
+            return nullptr;
+        }
+        return Texture::LoadFile(path->string(), name);
+    });
+}
+
+}  // namespace wf

@@ -1,0 +1,63 @@
+#pragma once
+// Textures: RGBA8 pixels kept on the CPU side (so headless runs can still read sizes and
+// generated images), uploaded to GL on first use. Loaded by name from
+// assets/textures/<name>.png through Resources::Load<Texture>.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include "engine/core/Math.h"
+
+namespace wf {
+
+class Texture {
+public:
+    enum class Wrap { Repeat, Clamp };
+    enum class Filter { Linear, Nearest };
+
+    Texture() = default;
+    Texture(int w, int h, std::vector<uint8_t> rgba, std::string name = {});
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    const std::string& name() const { return name_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color c);
+    // Replaces the image (dimensions may change); re-uploaded on next use.
+    void SetPixels(int w, int h, std::vector<uint8_t> rgba);
+    void Apply() { ++version_; }
+
+    Wrap wrap = Wrap::Repeat;
+    Filter filter = Filter::Linear;
+    bool mipmaps = true;
+
+    // Decodes a PNG/JPEG/TGA file; nullptr (and a logged error) when it cannot be read.
+    static std::shared_ptr<Texture> LoadFile(const std::string& path, const std::string& name);
+    static std::shared_ptr<Texture> FromMemory(const uint8_t* data, size_t size, const std::string& name);
+
+    // Built-in images used when nothing else is given.
+    static std::shared_ptr<Texture> White();
+    static std::shared_ptr<Texture> SoftDisc();  // radial falloff, for particles and blob shadows
+    static std::shared_ptr<Texture> Glow();      // sharper core with a wide halo, for flares
+
+    // GPU side (needs a current context).
+    void Bind(int unit);
+    void ReleaseGpu();
+
+private:
+    std::string name_;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    uint32_t version_ = 1, uploaded_ = 0;
+    uint32_t id_ = 0;
+    unsigned generation_ = 0;
+};
+
+// Registers the "textures/<name>.png" loader with Resources (done by the render system).
+void RegisterTextureLoader();
+
+}  // namespace wf

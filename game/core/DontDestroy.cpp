@@ -1,0 +1,5 @@
+#include "game/core/DontDestroy.h"
+
+void DontDestroy::Awake() { wf::DontDestroyOnLoad(gameObject()); }
+
+WF_COMPONENT(DontDestroy)

@@ -1,0 +1,409 @@
+#include "game/world/MapBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/terrain/Terrain.h"
+
+using namespace wf;
+using nlohmann::json;
+
+namespace {
+// Scenery uses its own generator so that the map is the same whatever --seed says.
+struct Rng {
+    uint32_t s;
+    explicit Rng(uint32_t seed) : s(seed * 2654435761u + 12345u) {}
+    float next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return float(s & 0xFFFFFF) / float(0xFFFFFF);
+    }
+    float range(float a, float b) { return a + (b - a) * next(); }
+};
+
+Vec2 XZ(const json& j) {
+    if (j.is_array() && j.size() >= 2 && j[0].is_number() && j[1].is_number())
+        return {j[0].get<float>(), j[j.size() == 3 ? 2 : 1].get<float>()};
+    return {0, 0};
+}
+Color ColorOf(const json& j, Color def) {
+    if (j.is_array() && j.size() >= 3) return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
+    return def;
+}
+float DistToSegment(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 ab = b - a;
+    float l2 = glm::dot(ab, ab);
+    float t = l2 > 0 ? Mathf::Clamp01(glm::dot(p - a, ab) / l2) : 0.f;
+    return glm::length(p - (a + ab * t));
+}
+}  // namespace
+
+void MapBuilder::Reflect(TypeBuilder<MapBuilder>& t) {
+    t.Field("layout", &MapBuilder::layout).Field("seed", &MapBuilder::seed).Field("treeDensity", &MapBuilder::treeDensity);
+}
+
+float MapBuilder::GroundY(float x, float z) const {
+    float y = terrain_ ? terrain_->WorldHeight(x, z) : 0.f;
+    return y;
+}
+
+GameObject* MapBuilder::Part(GameObject* parent, const std::string& name, Vec3 localPos, Vec3 size,
+                             const std::string& shape, Color color, Vec3 localEuler, int segments) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetParent(parent->transform(), false);
+    go->transform()->SetLocalPosition(localPos);
+    go->transform()->SetLocalEulerAngles(localEuler);
+    go->SetLayer(parent->layer());
+    go->AddComponentFromJson(
+        {{"type", "MeshFilter"}, {"shape", shape}, {"size", {size.x, size.y, size.z}}, {"segments", segments}}, layout);
+    go->AddComponentFromJson({{"type", "MeshRenderer"}, {"color", {color.r, color.g, color.b, color.a}}}, layout);
+    ++built_;
+    return go;
+}
+
+void MapBuilder::AddBox(GameObject* go, Vec3 size, int layer, Vec3 center) {
+    go->SetLayer(layer);
+    go->AddComponentFromJson(
+        {{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}, {"center", {center.x, center.y, center.z}}}, layout);
+}
+
+bool MapBuilder::NearRoad(float x, float z, float margin) const {
+    for (size_t r = 0; r < roads_.size(); ++r) {
+        const auto& pts = roads_[r];
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            if (DistToSegment({x, z}, pts[i], pts[i + 1]) < roadWidths_[r] * 0.5f + margin) return true;
+    }
+    return false;
+}
+
+void MapBuilder::Awake() {
+    auto text = Resources::LoadText(layout);
+    if (!text) return;
+    json j = json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error("{}: the map layout is not valid JSON; no scenery built", layout);
+        return;
+    }
+    terrain_ = Terrain::activeTerrain();
+    if (terrain_) {
+        terrain_->EnsureGenerated();
+        waterY_ = terrain_->transform()->position().y + terrain_->waterLevel;
+    } else {
+        Log::Warn("{}: no terrain in the scene; scenery stands at y = 0", layout);
+    }
+    waterY_ = j.value("waterY", waterY_);
+
+    GameObject* root = gameObject();
+    auto group = [&](const char* name, int layer) {
+        GameObject* g = GameObject::Create(name);
+        g->transform()->SetParent(root->transform(), false);
+        g->SetLayer(layer);
+        return g;
+    };
+
+    // Roads are the terrain features of kind "road" that have a surface to draw.
+    GameObject* roads = group("Roads", 9);
+    for (auto& f : j.value("features", json::array())) {
+        if (!f.is_object() || f.value("kind", "") != "road" || !f.value("draw", true)) continue;
+        std::vector<Vec2> pts;
+        for (auto& p : f.value("points", json::array())) pts.push_back(XZ(p));
+        if (pts.size() < 2) continue;
+        roads_.push_back(pts);
+        roadWidths_.push_back(f.value("width", 10.f));
+        BuildRoad(f, roads);
+    }
+    GameObject* bridges = group("Bridges", 9);
+    for (auto& b : j.value("bridges", json::array())) BuildBridge(b, bridges);
+    GameObject* towns = group("Buildings", 9);
+    for (auto& t : j.value("towns", json::array())) BuildTown(t, towns);
+    GameObject* pads = group("Pads", 9);
+    for (auto& p : j.value("pads", json::array())) BuildPad(p, pads);
+    GameObject* props = group("Props", 9);
+    for (auto& p : j.value("props", json::array())) BuildProp(p, props);
+    GameObject* trees = group("Trees", 0);
+    for (auto& f : j.value("forests", json::array())) BuildForest(f, trees);
+
+    // Named places for missions and bonus stars: empty objects standing on the ground.
+    GameObject* placesRoot = group("WorldPlaces", 0);
+    if (auto pl = j.find("places"); pl != j.end() && pl->is_object()) {
+        for (auto it = pl->begin(); it != pl->end(); ++it) {
+            const json& v = *it;
+            Vec2 p = XZ(v);
+            float above = v.is_array() && v.size() == 3 ? 0.f : 0.f;
+            float y = v.is_array() && v.size() == 3 ? v[1].get<float>() : GroundY(p.x, p.y) + above;
+            GameObject* g = GameObject::Create(it.key());
+            g->transform()->SetParent(placesRoot->transform(), false);
+            g->transform()->SetPosition({p.x, y, p.y});
+            places_[it.key()] = {p.x, y, p.y};
+        }
+    }
+    int starIndex = 0;
+    json stars = json::array();
+    for (auto& s : j.value("bonusStars", json::array())) {
+        Vec2 p = XZ(s);
+        float y = GroundY(p.x, p.y) + (s.is_array() && s.size() == 3 ? s[1].get<float>() : 3.f);
+        stars.push_back({p.x, y, p.y});
+        GameObject* g = GameObject::Create("BonusStarSpot" + std::to_string(++starIndex));
+        g->transform()->SetParent(placesRoot->transform(), false);
+        g->transform()->SetPosition({p.x, y, p.y});
+    }
+    places_["bonusStars"] = stars;
+    Log::Info("{}: scenery built ({} parts, {} places)", layout, built_, places_.size() - 1);
+}
+
+void MapBuilder::BuildRoad(const json& road, GameObject* parent) {
+    std::vector<Vec2> pts;
+    for (auto& p : road.value("points", json::array())) pts.push_back(XZ(p));
+    float width = road.value("width", 10.f);
+    Color asphalt = ColorOf(road.value("color", json()), Color(0.23f, 0.23f, 0.25f, 1));
+    std::string name = road.value("name", "Road");
+    GameObject* g = GameObject::Create(name);
+    g->transform()->SetParent(parent->transform(), false);
+    g->SetLayer(9);
+    // Short straight slabs laid on the flattened ground; bridges are built separately.
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        Vec2 a = pts[i], b = pts[i + 1];
+        float len = glm::length(b - a);
+        int pieces = std::max(1, int(std::ceil(len / 40.f)));
+        for (int k = 0; k < pieces; ++k) {
+            Vec2 p0 = a + (b - a) * (float(k) / pieces), p1 = a + (b - a) * (float(k + 1) / pieces);
+            Vec2 mid = (p0 + p1) * 0.5f;
+            float y0 = GroundY(p0.x, p0.y), y1 = GroundY(p1.x, p1.y);
+            if (y0 < waterY_ + 0.5f && y1 < waterY_ + 0.5f) continue;  // under water: a bridge goes there
+            float seg = glm::length(p1 - p0);
+            float yaw = std::atan2(p1.x - p0.x, p1.y - p0.y) * Mathf::Rad2Deg;
+            float pitch = -std::atan2(y1 - y0, seg) * Mathf::Rad2Deg;
+            Part(g, "Slab", {mid.x, (y0 + y1) * 0.5f + 0.12f, mid.y}, {width, 0.2f, seg + 1.0f}, "box", asphalt,
+                 {pitch, yaw, 0});
+        }
+        // A round joint where the road turns, so corners have no gaps.
+        if (i + 2 < pts.size()) {
+            float y = GroundY(b.x, b.y);
+            if (y > waterY_ + 0.5f) Part(g, "Joint", {b.x, y + 0.11f, b.y}, {width, 0.2f, width}, "cylinder", asphalt, {0, 0, 0}, 10);
+        }
+    }
+}
+
+void MapBuilder::BuildBridge(const json& b, GameObject* parent) {
+    Vec2 a = XZ(b.value("from", json())), c = XZ(b.value("to", json()));
+    float width = b.value("width", 12.f);
+    float deckY = b.value("deckY", std::max(GroundY(a.x, a.y), GroundY(c.x, c.y)) + 0.3f);
+    Vec2 mid = (a + c) * 0.5f;
+    float len = glm::length(c - a);
+    float yaw = std::atan2(c.x - a.x, c.y - a.y) * Mathf::Rad2Deg;
+    GameObject* br = GameObject::Create(b.value("name", "Bridge"));
+    br->transform()->SetParent(parent->transform(), false);
+    br->SetLayer(9);
+    br->transform()->SetPosition({mid.x, deckY, mid.y});
+    br->transform()->SetEulerAngles({0, yaw, 0});
+    GameObject* deck = Part(br, "Deck", {0, -0.4f, 0}, {width, 0.8f, len}, "box", Color(0.45f, 0.44f, 0.42f, 1));
+    AddBox(deck, {width, 0.8f, len}, 9);
+    Part(br, "Asphalt", {0, 0.02f, 0}, {width - 1.5f, 0.05f, len}, "box", Color(0.23f, 0.23f, 0.25f, 1));
+    for (int side = -1; side <= 1; side += 2) {
+        GameObject* rail = Part(br, "Rail", {side * (width * 0.5f - 0.2f), 0.6f, 0}, {0.3f, 1.0f, len}, "box",
+                                Color(0.75f, 0.3f, 0.2f, 1));
+        AddBox(rail, {0.3f, 1.0f, len}, 9);
+    }
+    int piers = std::max(1, int(len / 35.f));
+    for (int i = 1; i <= piers; ++i) {
+        float z = -len * 0.5f + len * float(i) / float(piers + 1);
+        float bottom = waterY_ - 6.f;
+        float h = deckY - bottom;
+        GameObject* pier = Part(br, "Pier", {0, -0.8f - h * 0.5f, z}, {3.f, h, 3.f}, "box", Color(0.5f, 0.5f, 0.5f, 1));
+        AddBox(pier, {3.f, h, 3.f}, 9);
+    }
+}
+
+void MapBuilder::BuildHouse(GameObject* parent, Vec3 pos, float yaw, Vec3 size, Color wall, Color roof) {
+    GameObject* h = GameObject::Create("House");
+    h->transform()->SetParent(parent->transform(), false);
+    h->SetLayer(9);
+    h->transform()->SetPosition(pos);
+    h->transform()->SetEulerAngles({0, yaw, 0});
+    Part(h, "Walls", {0, size.y * 0.5f, 0}, size, "box", wall);
+    float roofH = std::min(size.x, size.z) * 0.35f;
+    Part(h, "Roof", {0, size.y + roofH * 0.5f, 0}, {size.x + 0.6f, roofH, size.z + 0.6f}, "wedge", roof);
+    Part(h, "Door", {0, 1.1f, size.z * 0.5f + 0.05f}, {1.2f, 2.2f, 0.1f}, "box", Color(0.35f, 0.22f, 0.12f, 1));
+    AddBox(h, {size.x, size.y + roofH * 0.6f, size.z}, 9, {0, (size.y + roofH * 0.6f) * 0.5f, 0});
+}
+
+void MapBuilder::BuildTown(const json& t, GameObject* parent) {
+    Rng rng(uint32_t(seed * 31 + t.value("seed", 1)));
+    Vec2 c = XZ(t.value("center", json()));
+    Vec2 ext = XZ(t.value("extent", json::array({150, 150})));
+    float block = t.value("block", 40.f);
+    float street = t.value("street", 12.f);
+    float tall = t.value("tall", 0.f);  // share of tall buildings
+    GameObject* town = GameObject::Create(t.value("name", "Town"));
+    town->transform()->SetParent(parent->transform(), false);
+    town->SetLayer(9);
+    static const Color walls[] = {{0.92f, 0.88f, 0.78f, 1}, {0.85f, 0.75f, 0.62f, 1}, {0.95f, 0.95f, 0.92f, 1},
+                                  {0.78f, 0.82f, 0.86f, 1}, {0.88f, 0.70f, 0.55f, 1}};
+    static const Color roofs[] = {{0.62f, 0.22f, 0.15f, 1}, {0.35f, 0.33f, 0.36f, 1}, {0.55f, 0.30f, 0.18f, 1}};
+    // Streets on a grid; houses fill the blocks between them.
+    for (float x = c.x - ext.x; x < c.x + ext.x; x += block + street) {
+        for (float z = c.y - ext.y; z < c.y + ext.y; z += block + street) {
+            Vec2 bc(x + block * 0.5f, z + block * 0.5f);
+            if (NearRoad(bc.x, bc.y, block * 0.5f)) continue;
+            int n = 2 + int(rng.next() * 3.f);
+            for (int k = 0; k < n; ++k) {
+                float hx = bc.x + rng.range(-block * 0.3f, block * 0.3f);
+                float hz = bc.y + rng.range(-block * 0.3f, block * 0.3f);
+                bool high = rng.next() < tall;
+                Vec3 size(rng.range(7, 11), high ? rng.range(14, 30) : rng.range(4, 7), rng.range(7, 11));
+                float yaw = std::round(rng.range(0, 4)) * 90.f + rng.range(-3, 3);
+                BuildHouse(town, {hx, GroundY(hx, hz) - 0.2f, hz}, yaw, size, walls[int(rng.next() * 4.99f)],
+                           roofs[int(rng.next() * 2.99f)]);
+            }
+        }
+        // Street surface along z.
+    }
+    for (float x = c.x - ext.x - street * 0.5f; x <= c.x + ext.x; x += block + street) {
+        Vec2 a(x, c.y - ext.y), b(x, c.y + ext.y);
+        json road = {{"name", "Street"}, {"points", {{a.x, a.y}, {b.x, b.y}}}, {"width", street * 0.7f}};
+        BuildRoad(road, town);
+    }
+    for (float z = c.y - ext.y - street * 0.5f; z <= c.y + ext.y; z += block + street) {
+        Vec2 a(c.x - ext.x, z), b(c.x + ext.x, z);
+        json road = {{"name", "Street"}, {"points", {{a.x, a.y}, {b.x, b.y}}}, {"width", street * 0.7f}};
+        BuildRoad(road, town);
+    }
+}
+
+void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine) {
+    GameObject* tr = GameObject::Create(pine ? "Pine" : "Tree");
+    tr->transform()->SetParent(parent->transform(), false);
+    tr->transform()->SetPosition(pos);
+    float trunkH = height * 0.35f;
+    // Low-poly on purpose: a forest is many trees.
+    Part(tr, "Trunk", {0, trunkH * 0.5f, 0}, {0.5f, trunkH, 0.5f}, "cylinder", Color(0.36f, 0.25f, 0.15f, 1), {0, 0, 0}, 5);
+    if (pine)
+        Part(tr, "Crown", {0, trunkH + (height - trunkH) * 0.5f, 0}, {height * 0.45f, height - trunkH, height * 0.45f},
+             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7);
+    else
+        Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
+             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6);
+    tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * 0.2f}, {"height", height},
+                              {"center", {0, height * 0.5f, 0}}},
+                             layout);
+}
+
+void MapBuilder::BuildForest(const json& f, GameObject* parent) {
+    Rng rng(uint32_t(seed * 131 + f.value("seed", 7)));
+    Vec2 c = XZ(f.value("center", json()));
+    float radius = f.value("radius", 200.f);
+    int count = int(float(f.value("count", 50)) * treeDensity);
+    float pineShare = f.value("pines", 0.5f);
+    for (int i = 0, tries = 0; i < count && tries < count * 6; ++tries) {
+        float a = rng.range(0, 6.2831853f), r = radius * std::sqrt(rng.next());
+        float x = c.x + std::cos(a) * r, z = c.y + std::sin(a) * r;
+        float y = GroundY(x, z);
+        if (y < waterY_ + 1.5f || NearRoad(x, z, 4.f)) continue;
+        if (terrain_ && terrain_->NormalAt(x, z).y < 0.8f) continue;  // no trees on cliffs
+        BuildTree(parent, {x, y - 0.3f, z}, rng.range(7.f, 15.f), rng.next() < pineShare);
+        ++i;
+    }
+}
+
+void MapBuilder::BuildPad(const json& p, GameObject* parent) {
+    Vec2 c = XZ(p.value("pos", json()));
+    float size = p.value("size", 20.f);
+    std::string style = p.value("style", "helipad");
+    GameObject* pad = GameObject::Create(p.value("name", "Pad"));
+    pad->transform()->SetParent(parent->transform(), false);
+    pad->SetLayer(9);
+    float y = p.contains("y") ? p["y"].get<float>() : GroundY(c.x, c.y);
+    pad->transform()->SetPosition({c.x, y, c.y});
+    GameObject* base = Part(pad, "Base", {0, 0.15f, 0}, {size, 0.3f, size}, "box",
+                            style == "hangar" ? Color(0.5f, 0.5f, 0.52f, 1) : Color(0.3f, 0.32f, 0.34f, 1));
+    AddBox(base, {size, 0.3f, size}, 9);
+    if (style == "helipad") {
+        Part(pad, "Ring", {0, 0.32f, 0}, {size * 0.8f, 0.2f, 0}, "torus", Color(1, 1, 1, 1), {90, 0, 0});
+        Part(pad, "H1", {-size * 0.12f, 0.33f, 0}, {size * 0.07f, 0.04f, size * 0.36f}, "box", Color(1, 1, 1, 1));
+        Part(pad, "H2", {size * 0.12f, 0.33f, 0}, {size * 0.07f, 0.04f, size * 0.36f}, "box", Color(1, 1, 1, 1));
+        Part(pad, "H3", {0, 0.33f, 0}, {size * 0.24f, 0.04f, size * 0.07f}, "box", Color(1, 1, 1, 1));
+    } else if (style == "hangar") {
+        GameObject* hall = Part(pad, "Hangar", {0, 6.f, -size * 0.5f - 8.f}, {size, 12.f, 16.f}, "box",
+                                Color(0.62f, 0.64f, 0.68f, 1));
+        AddBox(hall, {size, 12.f, 16.f}, 9);
+        Part(pad, "HangarDoor", {0, 5.f, -size * 0.5f + 0.05f}, {size * 0.7f, 10.f, 0.2f}, "box",
+             Color(0.85f, 0.55f, 0.15f, 1));
+    }
+}
+
+void MapBuilder::BuildProp(const json& p, GameObject* parent) {
+    std::string kind = p.value("kind", "");
+    Vec2 c = XZ(p.value("pos", json()));
+    float y = p.contains("y") ? p["y"].get<float>() : GroundY(c.x, c.y);
+    float yaw = p.value("yaw", 0.f);
+    GameObject* g = GameObject::Create(p.value("name", kind.empty() ? std::string("Prop") : kind));
+    g->transform()->SetParent(parent->transform(), false);
+    g->SetLayer(9);
+    g->transform()->SetPosition({c.x, y, c.y});
+    g->transform()->SetEulerAngles({0, yaw, 0});
+    if (kind == "temple") {
+        GameObject* base = Part(g, "Base", {0, 1, 0}, {24, 2, 16}, "box", Color(0.82f, 0.78f, 0.66f, 1));
+        AddBox(base, {24, 2, 16}, 9);
+        for (int i = 0; i < 6; ++i)
+            for (int s = -1; s <= 1; s += 2) {
+                GameObject* col = Part(g, "Column", {-10.f + i * 4.f, 6.f, s * 6.5f}, {1.4f, 8.f, 1.4f}, "cylinder",
+                                       Color(0.9f, 0.88f, 0.8f, 1));
+                AddBox(col, {1.4f, 8.f, 1.4f}, 9);
+            }
+        GameObject* roof = Part(g, "Roof", {0, 11.f, 0}, {26, 2.5f, 18}, "wedge", Color(0.7f, 0.35f, 0.2f, 1));
+        AddBox(roof, {26, 2.5f, 18}, 9);
+    } else if (kind == "quay") {
+        Vec2 ext = XZ(p.value("extent", json::array({60, 20})));
+        float h = y - (waterY_ - 4.f);
+        GameObject* q = Part(g, "Quay", {0, -h * 0.5f + 1.5f, 0}, {ext.x, h, ext.y}, "box", Color(0.55f, 0.53f, 0.5f, 1));
+        AddBox(q, {ext.x, h, ext.y}, 9);
+        for (int i = 0; i < 3; ++i) {
+            GameObject* crate = Part(g, "Container", {-ext.x * 0.3f + i * 7.f, 2.7f, 0}, {6, 2.6f, 2.5f}, "box",
+                                     i % 2 ? Color(0.2f, 0.4f, 0.7f, 1) : Color(0.75f, 0.25f, 0.2f, 1));
+            AddBox(crate, {6, 2.6f, 2.5f}, 9);
+        }
+    } else if (kind == "ship") {
+        float len = p.value("length", 60.f);
+        g->transform()->SetPosition({c.x, waterY_, c.y});
+        GameObject* hull = Part(g, "Hull", {0, 1.5f, 0}, {len * 0.18f, 6.f, len}, "box", Color(0.2f, 0.25f, 0.35f, 1));
+        AddBox(hull, {len * 0.18f, 6.f, len}, 9);
+        GameObject* deck = Part(g, "Deckhouse", {0, 7.f, -len * 0.35f}, {len * 0.14f, 5.f, len * 0.12f}, "box",
+                                Color(0.92f, 0.92f, 0.9f, 1));
+        AddBox(deck, {len * 0.14f, 5.f, len * 0.12f}, 9);
+    } else if (kind == "wreck") {
+        GameObject* body = Part(g, "WreckBody", {0, 0.8f, 0}, {2.0f, 1.3f, 4.4f}, "box", Color(0.45f, 0.3f, 0.25f, 1),
+                                {4, 0, 8});
+        AddBox(body, {2.0f, 1.3f, 4.4f}, 11);
+    } else if (kind == "yard") {
+        Vec2 ext = XZ(p.value("extent", json::array({40, 30})));
+        Part(g, "Ground", {0, 0.05f, 0}, {ext.x, 0.1f, ext.y}, "box", Color(0.42f, 0.38f, 0.33f, 1));
+        for (int s = -1; s <= 1; s += 2) {
+            GameObject* f1 = Part(g, "Fence", {s * ext.x * 0.5f, 1.f, 0}, {0.2f, 2.f, ext.y}, "box", Color(0.6f, 0.6f, 0.6f, 1));
+            AddBox(f1, {0.2f, 2.f, ext.y}, 9);
+        }
+        for (int i = 0; i < 4; ++i)
+            Part(g, "ScrapPile", {-ext.x * 0.3f + i * ext.x * 0.2f, 1.0f, -ext.y * 0.3f}, {4, 2, 5}, "box",
+                 Color(0.4f, 0.32f, 0.28f, 1), {0, float(i * 23), 0});
+    } else if (kind == "tower") {
+        float h = p.value("height", 30.f);
+        GameObject* t = Part(g, "Mast", {0, h * 0.5f, 0}, {2, h, 2}, "cylinder", Color(0.85f, 0.2f, 0.15f, 1));
+        AddBox(t, {2, h, 2}, 9);
+        Part(g, "Light", {0, h + 0.5f, 0}, {1, 1, 1}, "sphere", Color(1, 0.9f, 0.6f, 1));
+    } else if (kind == "barracks") {
+        GameObject* b = Part(g, "Barracks", {0, 3, 0}, {30, 6, 10}, "box", Color(0.45f, 0.5f, 0.35f, 1));
+        AddBox(b, {30, 6, 10}, 9);
+    } else if (kind == "lighthouse") {
+        GameObject* t = Part(g, "Tower", {0, 10, 0}, {5, 20, 5}, "cylinder", Color(0.95f, 0.95f, 0.95f, 1));
+        AddBox(t, {5, 20, 5}, 9);
+        Part(g, "Band", {0, 12, 0}, {5.2f, 3, 5.2f}, "cylinder", Color(0.85f, 0.15f, 0.12f, 1));
+        Part(g, "Lamp", {0, 21.5f, 0}, {3, 3, 3}, "sphere", Color(1, 0.95f, 0.7f, 1));
+    } else {
+        Log::Warn("{}: unknown prop kind \"{}\"", layout, kind);
+    }
+}
+
+WF_COMPONENT(MapBuilder)

@@ -1,0 +1,53 @@
+#pragma once
+// Builds the scenery of a flight map from its layout file (assets/world/<map>.json): roads,
+// bridges, the town and villages, forests, pads, harbour and landmark props, the named
+// places that missions use, and the hidden bonus-star spots. The same file's "features"
+// shape the terrain (the Terrain component lists it in its featureFiles).
+#include <string>
+#include <vector>
+#include <nlohmann/json.hpp>
+#include "engine/core/Reflect.h"
+
+namespace wf {
+class Terrain;
+}
+
+class MapBuilder : public wf::Component {
+public:
+    std::string layout = "world/map1.json";
+    int seed = 1;
+    // Scales the number of trees (quality levels may lower it).
+    float treeDensity = 1.f;
+
+    static void Reflect(wf::TypeBuilder<MapBuilder>& t);
+    void Awake() override;
+
+    // World positions of the named mission places and bonus-star spots of the last build.
+    const nlohmann::json& places() const { return places_; }
+    int builtObjects() const { return built_; }
+
+    // Ground height (world y) under x, z: terrain or the water surface, whichever is higher.
+    float GroundY(float x, float z) const;
+
+private:
+    wf::GameObject* Part(wf::GameObject* parent, const std::string& name, wf::Vec3 localPos, wf::Vec3 size,
+                         const std::string& shape, wf::Color color, wf::Vec3 localEuler = {0, 0, 0},
+                         int segments = 12);
+    void AddBox(wf::GameObject* go, wf::Vec3 size, int layer, wf::Vec3 center = {0, 0, 0});
+    void BuildRoad(const nlohmann::json& road, wf::GameObject* parent);
+    void BuildBridge(const nlohmann::json& b, wf::GameObject* parent);
+    void BuildTown(const nlohmann::json& t, wf::GameObject* parent);
+    void BuildHouse(wf::GameObject* parent, wf::Vec3 pos, float yaw, wf::Vec3 size, wf::Color wall, wf::Color roof);
+    void BuildForest(const nlohmann::json& f, wf::GameObject* parent);
+    void BuildTree(wf::GameObject* parent, wf::Vec3 pos, float height, bool pine);
+    void BuildPad(const nlohmann::json& p, wf::GameObject* parent);
+    void BuildProp(const nlohmann::json& p, wf::GameObject* parent);
+    bool NearRoad(float x, float z, float margin) const;
+
+    wf::Terrain* terrain_ = nullptr;
+    float waterY_ = 0.f;
+    std::vector<std::vector<wf::Vec2>> roads_;
+    std::vector<float> roadWidths_;
+    nlohmann::json places_ = nlohmann::json::object();
+    int built_ = 0;
+};

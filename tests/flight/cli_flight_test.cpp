@@ -1,0 +1,82 @@
+// A whole flight through the game binary: --headless --script on the flat test scene, read
+// back from --trace. Cold take-off, climb past 30 m, 10 s forward, a turn, a hover, a landing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+struct Sample {
+    double t;
+    nlohmann::json v;
+};
+
+std::vector<Sample> RunFlight(const std::string& tracePath) {
+    namespace fs = std::filesystem;
+    const fs::path profile = fs::temp_directory_path() / "wf_cli_flight_profile";
+    fs::remove_all(profile);
+    const std::string cmd = std::string(WF_BINARY) + " --headless --scene FlightTest --dt 0.02 --script " +
+                            WF_TEST_DIR "/flight_script.json --trace " + tracePath + " --trace-every 0.1 --profile " +
+                            profile.string() + " --log-level warn > " + tracePath + ".log 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<Sample> out;
+    std::ifstream in(tracePath);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.contains("values")) continue;
+        if (!j["values"].contains("heli.EngineStatus")) continue;
+        out.push_back({j["t"].get<double>(), j["values"]});
+    }
+    return out;
+}
+
+float F(const Sample& s, const char* k) { return s.v.value(k, NAN); }
+}  // namespace
+
+TEST(CliFlight, TakeOffClimbCruiseTurnHoverLand) {
+    const std::string trace = (std::filesystem::temp_directory_path() / "wf_cli_flight.jsonl").string();
+    auto samples = RunFlight(trace);
+    ASSERT_GT(samples.size(), 300u) << "see " << trace << ".log";
+
+    auto at = [&](double t) -> const Sample& {
+        for (auto& s : samples)
+            if (s.t >= t) return s;
+        return samples.back();
+    };
+    // Engine states in the order a cold take-off and a landing go through them.
+    std::vector<int> seq;
+    for (auto& s : samples) {
+        int e = s.v["heli.EngineStatus"].get<int>();
+        if (seq.empty() || seq.back() != e) seq.push_back(e);
+    }
+    EXPECT_EQ(seq, (std::vector<int>{-3, 1, 2, 3, -1}));
+
+    EXPECT_TRUE(at(0.3).v["heli.IsOnGround"].get<bool>());
+    EXPECT_FALSE(at(4.0).v["heli.IsOnGround"].get<bool>());
+    float maxH = 0;
+    for (auto& s : samples) maxH = std::max(maxH, F(s, "heli.height"));
+    EXPECT_GE(maxH, 30.f);
+
+    // Cruise: near top speed, height held.
+    EXPECT_GT(F(at(17.5), "heli.SpeedForward"), 30.f);
+    EXPECT_NEAR(F(at(17.5), "heli.height"), F(at(8.0), "heli.height"), 8.f);
+    // Turn: more than a quarter turn to the right.
+    float turned = F(at(22.0), "heli.yaw") - F(at(18.0), "heli.yaw");
+    turned = std::fmod(turned + 540.f, 360.f) - 180.f;
+    EXPECT_GT(std::fabs(turned), 90.f);
+    // Hover: slow and steady.
+    EXPECT_LT(F(at(29.5), "heli.SpeedTotal"), 3.f);
+    EXPECT_NEAR(F(at(29.5), "heli.height"), F(at(27.0), "heli.height"), 2.f);
+    // Landed, engine settling to idle.
+    const Sample& end = samples.back();
+    EXPECT_TRUE(end.v["heli.IsOnGround"].get<bool>());
+    EXPECT_EQ(end.v["heli.EngineStatus"].get<int>(), -1);
+    EXPECT_FLOAT_EQ(F(end, "heli.GroundDistance"), 0.f);
+}

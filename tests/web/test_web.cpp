@@ -1,0 +1,144 @@
+// Web requests against a tiny server on the loopback address.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
+#include <string>
+#include <thread>
+#include "engine/core/Reflect.h"
+#include "engine/web/WebRequest.h"
+#include "../core/fixture.h"
+
+using namespace wf;
+
+namespace {
+// Serves each connection with `reply(path)` until stopped; bounded to `maxConnections`.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::function<std::string(const std::string&)> reply, int maxConnections = 8)
+        : reply_(std::move(reply)) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 4);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, maxConnections] {
+            for (int i = 0; i < maxConnections && !stop_; ++i) {
+                int c = accept(fd_, nullptr, nullptr);
+                if (c < 0) break;
+                char buf[4096];
+                ssize_t n = read(c, buf, sizeof buf - 1);
+                std::string req(buf, n > 0 ? size_t(n) : 0);
+                std::string path = req.substr(4, req.find(' ', 4) - 4);
+                std::string out = reply_(path);
+                size_t off = 0;
+                while (off < out.size()) {
+                    ssize_t w = write(c, out.data() + off, out.size() - off);
+                    if (w <= 0) break;
+                    off += size_t(w);
+                }
+                close(c);
+            }
+        });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    std::function<std::string(const std::string&)> reply_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+std::string Http(int code, const std::string& body) {
+    return "HTTP/1.1 " + std::to_string(code) + " X\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+class Fetcher : public Component {
+public:
+    std::string url, got;
+    bool finished = false;
+    Routine Fetch() {
+        auto r = WebRequest::Get(url);
+        co_await r->Wait();
+        got = r->ok() ? r->text() : "error";
+        finished = true;
+    }
+    void Start() override { StartCoroutine(Fetch()); }
+};
+}  // namespace
+WF_COMPONENT(Fetcher)
+
+TEST(Web, RepliesStatusesAndLimits) {
+    LoopbackServer server([](const std::string& path) {
+        if (path == "/ad/1.json") return Http(200, R"({"slots":[],"containers":[]})");
+        if (path == "/big") return Http(200, std::string(64 * 1024, 'x'));
+        return Http(404, "no");
+    });
+    auto ok = WebRequest::Get(server.url("/ad/1.json"));
+    ok->Join();
+    EXPECT_TRUE(ok->ok());
+    EXPECT_EQ(ok->text(), R"({"slots":[],"containers":[]})");
+
+    auto missing = WebRequest::Get(server.url("/nothing"));
+    missing->Join();
+    EXPECT_FALSE(missing->ok());
+    EXPECT_EQ(missing->status(), 404);
+
+    WebRequest::Options small;
+    small.maxBytes = 1000;
+    auto big = WebRequest::Get(server.url("/big"), small);
+    big->Join();
+    EXPECT_EQ(big->state(), WebRequest::State::Failed);
+    EXPECT_TRUE(big->text().empty());
+}
+
+TEST(Web, OnlyWebSchemesAreFetched) {
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x", "/etc/hosts"}) {
+        auto r = WebRequest::Get(url);
+        EXPECT_EQ(r->state(), WebRequest::State::Failed) << url;
+        EXPECT_TRUE(r->text().empty());
+    }
+}
+
+TEST(Web, UnreachableServerFailsWithoutBlocking) {
+    WebRequest::Options o;
+    o.timeoutSeconds = 2;
+    auto r = WebRequest::Get("http://127.0.0.1:1/", o);  // nothing listens on port 1
+    r->Join();
+    EXPECT_EQ(r->state(), WebRequest::State::Failed);
+    EXPECT_FALSE(r->error().empty());
+}
+
+using WebRoutine = EngineFixture;
+TEST_F(WebRoutine, WaitingRoutineResumesWhenTheReplyArrives) {
+    LoopbackServer server([](const std::string&) { return Http(200, "1\n3\n"); });
+    ASSERT_TRUE(Load(nlohmann::json::parse(R"({"objects":[{"name":"F","active":false,"components":[{"type":"Fetcher"}]}]})")));
+    GameObject* f = GameObject::FindIncludingInactive("F");
+    f->GetComponent<Fetcher>()->url = server.url("/heli/version.php?do=new&type=brisklanei6");
+    f->SetActive(true);
+    auto* fetch = f->GetComponent<Fetcher>();
+    for (int i = 0; i < 600 && !fetch->finished; ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(fetch->finished);
+    EXPECT_EQ(fetch->got, "1\n3\n");
+}

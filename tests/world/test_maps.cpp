@@ -1,0 +1,90 @@
+// The two flight maps hold a place for every mission, with the ground where the missions
+// need it: water where boats and buckets go, flat pads, a high landable summit.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/terrain/Terrain.h"
+#include "game/world/MapBuilder.h"
+
+using namespace wf;
+
+struct MapCase {
+    const char* scene;
+    int firstMission, lastMission;
+};
+
+class Maps : public ::testing::TestWithParam<MapCase> {
+protected:
+    void SetUp() override {
+        EngineOptions o;
+        o.inMemoryPrefs = true;
+        Engine::Init(o);
+        ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam().scene));
+        Engine::Frame(1.f / 60.f);
+        terrain = Terrain::activeTerrain();
+        builder = GameObject::Find("World")->GetComponent<MapBuilder>();
+    }
+    void TearDown() override { Engine::Shutdown(); }
+    float Ground(const nlohmann::json& p) { return terrain->WorldHeight(p[0].get<float>(), p[2].get<float>()); }
+    Terrain* terrain = nullptr;
+    MapBuilder* builder = nullptr;
+};
+
+TEST_P(Maps, EveryMissionHasAPlace) {
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(builder, nullptr);
+    const auto& places = builder->places();
+    for (int m = GetParam().firstMission; m <= GetParam().lastMission; ++m) {
+        std::string prefix = "M" + std::to_string(m) + "_";
+        bool found = false;
+        for (auto it = places.begin(); it != places.end(); ++it)
+            if (it.key().rfind(prefix, 0) == 0) found = true;
+        EXPECT_TRUE(found) << "no place for mission " << m;
+    }
+    EXPECT_EQ(places["bonusStars"].size(), 10u);
+    EXPECT_NE(GameObject::Find("World/WorldPlaces/Start"), nullptr);
+}
+
+TEST_P(Maps, GroundFitsTheMissions) {
+    const auto& p = builder->places();
+    // The start is a dry flat pad; the map rises at its rim; there is sea somewhere.
+    float start = Ground(p["Start"]);
+    EXPECT_GT(start, 5.f);
+    for (float dx : {-20.f, 20.f})
+        EXPECT_NEAR(terrain->WorldHeight(dx, 0), start, 0.5f);
+    EXPECT_GT(terrain->WorldHeight(1480, 0), terrain->WorldHeight(1200, 0) + 20.f);  // the rim beyond the edge
+    bool sea = false;
+    for (float x = -1200; x <= 1200 && !sea; x += 50)
+        for (float z = -1200; z <= 1200 && !sea; z += 50) sea = terrain->WorldHeight(x, z) < -5.f;
+    EXPECT_TRUE(sea);
+    // The summit is high, and flat enough to land on.
+    std::string summit = GetParam().firstMission == 1 ? "M9_Summit" : "M33_Summit";
+    float top = Ground(p[summit]);
+    EXPECT_GT(top, 300.f);
+    float x = p[summit][0], z = p[summit][2];
+    for (float d : {-8.f, 8.f}) {
+        EXPECT_NEAR(terrain->WorldHeight(x + d, z), top, 2.f);
+        EXPECT_NEAR(terrain->WorldHeight(x, z + d), top, 2.f);
+    }
+}
+
+static std::string CaseName(const ::testing::TestParamInfo<MapCase>& i) { return i.param.scene; }
+INSTANTIATE_TEST_SUITE_P(BothMaps, Maps,
+                         ::testing::Values(MapCase{"FreeFlight1", 1, 20}, MapCase{"FreeFlight2", 21, 41}), CaseName);
+
+TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
+    EngineOptions o;
+    o.inMemoryPrefs = true;
+    Engine::Init(o);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
+    Terrain* t = Terrain::activeTerrain();
+    ASSERT_NE(t, nullptr);
+    EXPECT_LT(t->WorldHeight(-434, 322), -2.f);  // the lake by the temple
+    EXPECT_GT(t->WorldHeight(-589, 471), 40.f);  // the temple hill
+    EXPECT_LT(t->WorldHeight(-409, 93), -2.f);  // the river under the highway bridge
+    EXPECT_LT(t->WorldHeight(558, -930), -5.f);  // deep water at the harbour
+    Engine::Shutdown();
+}
