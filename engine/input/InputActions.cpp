@@ -28,9 +28,10 @@ std::string Lower(std::string s) {
 }
 bool IEquals(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
+// Never freed, so that an asset destroyed during static destruction still finds it.
 std::vector<InputActionAsset*>& LiveAssets() {
-    static std::vector<InputActionAsset*> v;
-    return v;
+    static auto* v = new std::vector<InputActionAsset*>();
+    return *v;
 }
 std::map<std::string, Vec2>& Virtual() {
     static std::map<std::string, Vec2> m;
@@ -582,11 +583,17 @@ bool InputActionAsset::enabled() const {
 
 void InputActionAsset::UpdateAll(int frame, double time) {
     // Handlers may create or destroy assets: walk a snapshot and skip the ones that died.
+    auto alive = [](const InputActionAsset* a) {
+        auto& live = LiveAssets();
+        return std::find(live.begin(), live.end(), a) != live.end();
+    };
     auto snapshot = LiveAssets();
     for (InputActionAsset* a : snapshot) {
-        auto& live = LiveAssets();
-        if (std::find(live.begin(), live.end(), a) == live.end()) continue;
-        for (InputAction* act : a->allActions()) act->Evaluate(frame, time);
+        if (!alive(a)) continue;
+        for (InputAction* act : a->allActions()) {
+            if (!alive(a)) break;  // a handler destroyed it
+            act->Evaluate(frame, time);
+        }
     }
 }
 
@@ -599,7 +606,8 @@ public:
     // Evaluated once per frame, before the first fixed step or Update that may read them.
     void BeforeFixedUpdate(float) override { Run(); }
     void BeforeUpdate() override { Run(); }
-    void OnSceneUnloading(Scene&) override {}
+    // On-screen controls die with their scene: none of them may keep a stick held.
+    void OnSceneUnloading(Scene&) override { ControlPaths::ClearVirtualControls(); }
 
 private:
     void Run() {
