@@ -37,6 +37,12 @@ std::map<std::string, Vec2>& Virtual() {
     static std::map<std::string, Vec2> m;
     return m;
 }
+// Motion sent to delta controls ("<Mouse>/delta", "scroll"), summed until the next
+// evaluation of the actions reads it, then reset: a drag that stops moving reads zero.
+std::map<std::string, Vec2>& VirtualDelta() {
+    static std::map<std::string, Vec2> m;
+    return m;
+}
 
 // "<Keyboard>/W" -> device "keyboard", control "w"; "<Gamepad>/leftStick/x" -> "gamepad",
 // "leftstick/x". Anything else -> empty device.
@@ -190,23 +196,41 @@ float Magnitude(Vec2 v) { return glm::length(v); }
 
 // ---------------------------------------------------------------- control paths
 
+namespace {
+bool IsDeltaControl(const PathParts& p) {
+    const std::string& c = p.control;
+    return c == "delta" || c == "scroll" || c.rfind("delta/", 0) == 0 || c.rfind("scroll/", 0) == 0 ||
+           c == "primarytouch/delta";
+}
+}  // namespace
+
 namespace ControlPaths {
 void SetVirtualControl(const std::string& path, Vec2 value) {
     std::string key = CanonicalPath(path);
+    if (IsDeltaControl(SplitPath(path))) {
+        VirtualDelta()[key] += value;
+        return;
+    }
     if (value == Vec2(0.f)) Virtual().erase(key);
     else Virtual()[key] = value;
 }
 void SetVirtualControl(const std::string& path, float value) { SetVirtualControl(path, Vec2(value, 0.f)); }
-void ClearVirtualControls() { Virtual().clear(); }
+void ClearVirtualControls() {
+    Virtual().clear();
+    VirtualDelta().clear();
+}
 
 Vec2 ReadControl(const std::string& path, bool* known) {
     PathParts p = SplitPath(path);
     Vec2 v(0.f);
     bool ok = !p.device.empty() && ReadDevice(p, v);
-    auto it = Virtual().find(CanonicalPath(path));
-    if (it != Virtual().end()) {
-        ok = true;
-        if (Magnitude(it->second) > Magnitude(v)) v = it->second;
+    std::string key = CanonicalPath(path);
+    for (auto* m : {&Virtual(), &VirtualDelta()}) {
+        auto it = m->find(key);
+        if (it != m->end()) {
+            ok = true;
+            if (Magnitude(it->second) > Magnitude(v)) v = it->second;
+        }
     }
     if (known) *known = ok;
     return v;
@@ -595,6 +619,7 @@ void InputActionAsset::UpdateAll(int frame, double time) {
             act->Evaluate(frame, time);
         }
     }
+    VirtualDelta().clear();
 }
 
 // ---------------------------------------------------------------- engine hook
