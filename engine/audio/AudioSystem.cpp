@@ -36,7 +36,10 @@ public:
         if (ownsSubsystem_) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             ownsSubsystem_ = false;
+        } else if (ownsDriver_) {
+            SDL_AudioQuit();  // the dummy driver we started outside the subsystem count
         }
+        ownsDriver_ = false;
         Audio::GetMixer().Clear();
     }
 
@@ -87,7 +90,8 @@ private:
         } else {
             Log::Warn("Audio: no sound device ({}); using the silent dummy driver", SDL_GetError());
             SDL_AudioQuit();
-            if (SDL_AudioInit("dummy") != 0 || !TryOpen(rate)) {
+            if (SDL_AudioInit("dummy") == 0) ownsDriver_ = true;
+            if (!ownsDriver_ || !TryOpen(rate)) {
                 Log::Warn("Audio: dummy driver unavailable ({}); mixing without output", SDL_GetError());
                 dev_ = 0;
                 return;
@@ -98,6 +102,7 @@ private:
 
     SDL_AudioDeviceID dev_ = 0;
     bool ownsSubsystem_ = false;
+    bool ownsDriver_ = false;
     std::vector<float> buf_;
 };
 

@@ -10,6 +10,10 @@
 #include "engine/gui/DrawList.h"
 #include "engine/gui/GuiPass.h"
 #include "engine/gui/GuiText.h"
+#if __has_include("engine/render/Texture.h")
+#include "engine/render/Texture.h"
+#define WF_GUI_HAS_TEXTURES 1
+#endif
 
 namespace wf {
 
@@ -585,8 +589,23 @@ bool AnyControlHeld() { return !C().held.empty(); }
 namespace GuiTextures {
 void SetSizeFunction(SizeFn fn) { g_sizeFn = fn; }
 void SetLoadFunction(LoadFn fn) { g_loadFn = fn; }
-std::shared_ptr<Texture> Load(const std::string& name) { return g_loadFn ? g_loadFn(name) : nullptr; }
-Vec2 Size(const Texture* t) { return t && g_sizeFn ? g_sizeFn(t) : Vec2(0, 0); }
+std::shared_ptr<Texture> Load(const std::string& name) {
+    if (g_loadFn) return g_loadFn(name);
+#ifdef WF_GUI_HAS_TEXTURES
+    return Resources::Load<Texture>(name);
+#else
+    return nullptr;
+#endif
+}
+Vec2 Size(const Texture* t) {
+    if (!t) return {0, 0};
+    if (g_sizeFn) return g_sizeFn(t);
+#ifdef WF_GUI_HAS_TEXTURES
+    return {float(t->width()), float(t->height())};
+#else
+    return {0, 0};
+#endif
+}
 }  // namespace GuiTextures
 
 }  // namespace wf

@@ -93,9 +93,8 @@ int hotControl();
 bool AnyControlHeld();
 }  // namespace GUIUtility
 
-// A sized texture for the GUI: the renderer tells the GUI how large its textures are (for
-// scale modes and 9-slice borders). Without a renderer textures count as 0 × 0 and are
-// stretched.
+// How the GUI sizes and loads textures: by default the renderer's textures and its resource
+// loader; tests and tools may substitute their own (nullptr restores the default).
 namespace GuiTextures {
 using SizeFn = Vec2 (*)(const Texture*);
 using LoadFn = std::shared_ptr<Texture> (*)(const std::string& name);

@@ -274,7 +274,7 @@ RectTransform* UIGraphic::rectTransform() const { return GetComponent<RectTransf
 
 void UIImage::Reflect(TypeBuilder<UIImage>& t) {
     t.Base<UIGraphic>();
-    t.Field("type", &UIImage::type);
+    t.Field("imageType", &UIImage::type);
     t.Field("sprite", &UIImage::sprite);
     t.Field("border", &UIImage::border);
     t.Field("preserveAspect", &UIImage::preserveAspect);

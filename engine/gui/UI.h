@@ -181,7 +181,7 @@ protected:
 class UIImage : public UIGraphic {
 public:
     // 0 simple, 1 sliced (9-slice with `border`), 2 filled (horizontal, from the left)
-    int type = 0;
+    int type = 0;  // scene field "imageType"
     std::string sprite;          // texture resource name
     Vec4 border{0, 0, 0, 0};     // left, bottom, right, top in texels (sliced)
     bool preserveAspect = false;

@@ -8,6 +8,7 @@
 #include "engine/gui/DrawList.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiPass.h"
+#include "engine/render/Texture.h"
 
 using namespace wf;
 
@@ -43,11 +44,7 @@ void Frame(std::vector<GuiPointer> pointers, const std::function<void()>& body, 
     GuiPass::EndFrame();
 }
 
-// A stand-in texture handle: the GUI only passes it through to the draw list.
-const Texture* FakeTexture() {
-    static int dummy;
-    return reinterpret_cast<const Texture*>(&dummy);
-}
+const Texture* FakeTexture() { return Texture::White().get(); }
 
 class ImmediateGui : public ::testing::Test {
 protected:

@@ -6,28 +6,25 @@
 #include "engine/gui/DrawList.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiPass.h"
+#include "engine/render/Texture.h"
 #include "engine/text/TextLayout.h"
 
 using namespace wf;
 
 namespace {
 
-// Stand-in textures with known sizes.
-struct FakeTex {
-    Vec2 size;
-};
-FakeTex g_square{{64, 64}}, g_wide{{200, 100}};
-const Texture* Tex(FakeTex& t) { return reinterpret_cast<const Texture*>(&t); }
-Vec2 FakeSize(const Texture* t) { return reinterpret_cast<const FakeTex*>(t)->size; }
-std::shared_ptr<Texture> FakeLoad(const std::string& name) {
-    if (name != "square") return nullptr;
-    return std::shared_ptr<Texture>(const_cast<Texture*>(Tex(g_square)), [](Texture*) {});
+// Textures with known sizes.
+std::shared_ptr<Texture> MakeTex(int w, int h) {
+    return std::make_shared<Texture>(w, h, std::vector<uint8_t>(size_t(w * h * 4), 255));
 }
+std::shared_ptr<Texture> g_square, g_wide;
+const Texture* Tex(const std::shared_ptr<Texture>& t) { return t.get(); }
+std::shared_ptr<Texture> FakeLoad(const std::string& name) { return name == "square" ? g_square : nullptr; }
 
 class StyleSkin : public ::testing::Test {
 protected:
     void SetUp() override {
-        GuiTextures::SetSizeFunction(&FakeSize);
+        if (!g_square) g_square = MakeTex(64, 64), g_wide = MakeTex(200, 100);
         GuiTextures::SetLoadFunction(&FakeLoad);
         GuiDrawList().Clear();
         GuiPass::BeginFrame({}, {800, 480});
@@ -36,7 +33,6 @@ protected:
     void TearDown() override {
         GuiPass::EndComponent();
         GuiPass::EndFrame();
-        GuiTextures::SetSizeFunction(nullptr);
         GuiTextures::SetLoadFunction(nullptr);
     }
     // Ends the frame and returns its quads.
@@ -238,6 +234,8 @@ TEST_F(StyleSkin, SkinJsonWithBasesAndErrors) {
 }
 
 TEST_F(StyleSkin, ShippedMainGuiHasTheGameStyles) {
+    GuiTextures::SetLoadFunction(nullptr);  // the real texture loader
+    RegisterTextureLoader();
     auto skin = GUISkin::Load("MainGui");
     ASSERT_TRUE(skin);
     for (const char* n : {"PauseBT", "GameLabelTopLeft", "GameLabelLimit", "GameLabelLeft", "GameLabelLeft2",
@@ -249,4 +247,14 @@ TEST_F(StyleSkin, ShippedMainGuiHasTheGameStyles) {
     ASSERT_TRUE(skin->font);
     EXPECT_EQ(skin->font->name(), "Normal");
     EXPECT_EQ(skin->FindStyle("GameLabelLeft2")->alignment, skin->FindStyle("GameLabelLeft")->alignment);
+    // The generated backgrounds load and are big enough for their 9-slice borders.
+    for (const char* n : {"button", "box", "PauseBT"}) {
+        SCOPED_TRACE(n);
+        GUIStyle& st = skin->GetStyle(n);
+        ASSERT_TRUE(st.normal.background);
+        Vec2 sz = GuiTextures::Size(st.normal.background.get());
+        EXPECT_GE(sz.x, float(st.border.horizontal()) + 2);
+        EXPECT_GE(sz.y, float(st.border.vertical()) + 2);
+    }
+    EXPECT_TRUE(skin->button.active.background);
 }

@@ -55,10 +55,10 @@ TEST_P(Maps, GroundFitsTheMissions) {
     EXPECT_GT(start, 5.f);
     for (float dx : {-20.f, 20.f})
         EXPECT_NEAR(terrain->WorldHeight(dx, 0), start, 0.5f);
-    EXPECT_GT(terrain->WorldHeight(1990, 0), terrain->WorldHeight(1500, 0));
+    EXPECT_GT(terrain->WorldHeight(1480, 0), terrain->WorldHeight(1200, 0) + 20.f);  // the rim beyond the edge
     bool sea = false;
-    for (float x = -1900; x <= 1900 && !sea; x += 100)
-        for (float z = -1900; z <= 1900 && !sea; z += 100) sea = terrain->WorldHeight(x, z) < -5.f;
+    for (float x = -1200; x <= 1200 && !sea; x += 50)
+        for (float z = -1200; z <= 1200 && !sea; z += 50) sea = terrain->WorldHeight(x, z) < -5.f;
     EXPECT_TRUE(sea);
     // The summit is high, and flat enough to land on.
     std::string summit = GetParam().firstMission == 1 ? "M9_Summit" : "M33_Summit";
@@ -82,9 +82,9 @@ TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
     Terrain* t = Terrain::activeTerrain();
     ASSERT_NE(t, nullptr);
-    EXPECT_LT(t->WorldHeight(-700, 520), -2.f);  // the lake by the temple
-    EXPECT_GT(t->WorldHeight(-950, 760), 40.f);  // the temple hill
-    EXPECT_LT(t->WorldHeight(-660, 150), -2.f);  // the river under the highway bridge
-    EXPECT_LT(t->WorldHeight(900, -1500), -5.f); // deep water at the harbour
+    EXPECT_LT(t->WorldHeight(-434, 322), -2.f);  // the lake by the temple
+    EXPECT_GT(t->WorldHeight(-589, 471), 40.f);  // the temple hill
+    EXPECT_LT(t->WorldHeight(-409, 93), -2.f);  // the river under the highway bridge
+    EXPECT_LT(t->WorldHeight(558, -930), -5.f);  // deep water at the harbour
     Engine::Shutdown();
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Camera of the car test track: starts on its authored overview; the C key cycles through
+// following each car under `cars` from behind, then back to the overview.
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+
+class TrackCamera : public wf::Component {
+public:
+    wf::Ptr<wf::Transform> cars;
+    float distance = 9.f;     // behind the followed car
+    float height = 3.5f;      // above it
+    float smoothing = 4.f;    // per second
+    int follow = -1;          // -1: overview, else the index of the followed car
+
+    void Start() override;
+    void LateUpdate() override;
+    static void Reflect(wf::TypeBuilder<TrackCamera>& t);
+
+private:
+    wf::Vec3 overviewPos_{0.f};
+    wf::Quat overviewRot_{1, 0, 0, 0};
+};

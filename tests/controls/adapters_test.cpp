@@ -1,0 +1,300 @@
+// The platform adapters and the flight-state component, on the real on-screen controls:
+// adapter choice, the one-second wait, scripted touches on the tool and map buttons, the
+// desktop axes and mouse drag, and the Back key.
+#include "engine/core/Application.h"
+#include "engine/core/Reflect.h"
+#include "fixture.h"
+#include "game/controls/GuiButton.h"
+#include "game/controls/GuiPad.h"
+#include "game/controls/InputClavier.h"
+#include "game/controls/InputTactil.h"
+#include "game/controls/ManageGUI.h"
+#include "game/controls/PlayerMoveCopter2.h"
+#include "game/core/MyGame.h"
+#include "game/core/OneMission.h"
+#include "game/helicopter/HelicopterController.h"
+#include "game/view/CameraMove.h"
+
+using namespace wf;
+
+namespace {
+// Stand-ins for the map, the mission manager and the text layer (their own parts come later).
+class TestMap : public Component {
+public:
+    static inline int shows = 0, hides = 0;
+    void wholemapShow() { ++shows; }
+    void wholemapHide() { ++hides; }
+    static void Reflect(TypeBuilder<TestMap>& t) {
+        t.Method("wholemapShow", &TestMap::wholemapShow);
+        t.Method("wholemapHide", &TestMap::wholemapHide);
+    }
+};
+class TestManager : public Component {
+public:
+    static inline int aborts = 0, winEnds = 0;
+    void onClickAbortMission() { ++aborts; }
+    void onClickWinEndMission() { ++winEnds; }
+    static void Reflect(TypeBuilder<TestManager>& t) {
+        t.Method("onClickAbortMission", &TestManager::onClickAbortMission);
+        t.Method("onClickWinEndMission", &TestManager::onClickWinEndMission);
+    }
+};
+class TestWrite : public Component {
+public:
+    static inline int clears = 0;
+    void Clear() { ++clears; }
+    static void Reflect(TypeBuilder<TestWrite>& t) { t.Method("Clear", &TestWrite::Clear); }
+};
+class TestTool : public Component {
+public:
+    int presses = 0;
+    void SecondBT() { ++presses; }
+    static void Reflect(TypeBuilder<TestTool>& t) { t.Method("SecondBT", &TestTool::SecondBT); }
+};
+}  // namespace
+WF_COMPONENT_NAMED(TestMap, "MapGui")
+WF_COMPONENT_NAMED(TestManager, "ManageMission")
+WF_COMPONENT_NAMED(TestWrite, "Write")
+WF_COMPONENT(TestTool)
+
+struct FlightSceneFixture : ControlsFixture {
+    GameObject* player = nullptr;
+    HelicopterController* heli = nullptr;
+    PlayerMoveCopter2* move = nullptr;
+    CameraMove* cam = nullptr;
+    GameObject* controls = nullptr;
+    bool intro = false;
+
+    void Build() {
+        Start();
+        TestMap::shows = TestMap::hides = 0;
+        TestManager::aborts = TestManager::winEnds = 0;
+        TestWrite::clears = 0;
+        nlohmann::json objects = {
+            {{"name", "Main Camera"},
+             {"components", {{{"type", "CameraMove"}}, {{"type", "ControlSettings"}}, {{"type", "Write"}}}}},
+            {{"name", "Missions"}, {"components", {{{"type", "ManageMission"}}}}},
+            {{"template", "controls/AllControls"}},
+            {{"template", "controls/GuiControl"}},
+            {{"name", "Player"},
+             {"components",
+              {{{"type", "HelicopterController"}},
+               {{"type", "PlayerMoveCopter2"}},
+               {{"type", "InputGyro"}},
+               {{"type", "InputClavier"}},
+               {{"type", "InputTactil"}},
+               {{"type", "MyGame"}}}}}};
+        if (intro) objects.push_back({{"name", "IntroCam"}});
+        ASSERT_TRUE(Load({{"name", "T"}, {"objects", objects}}));
+        // The map component sits on the map button.
+        GameObject::FindIncludingInactive("MapButton")->AddComponent<TestMap>();
+        player = GameObject::Find("Player");
+        heli = player->GetComponent<HelicopterController>();
+        move = player->GetComponent<PlayerMoveCopter2>();
+        cam = GameObject::Find("Main Camera")->GetComponent<CameraMove>();
+        controls = GameObject::FindIncludingInactive("AllControls");
+        move->myMap = GameObject::FindIncludingInactive("MapButton")->GetComponent<TestMap>();
+    }
+    void Rebuild(bool asTouch) {
+        TearDown();
+        touch = asTouch;
+        Build();
+    }
+    void SetUp() override { Build(); }
+    // Past the one-second wait: flying.
+    void Ready() {
+        Frames(70);
+        Config::Step = Config::stepInGame;
+    }
+};
+
+TEST_F(FlightSceneFixture, TouchSwitchPicksTheTouchAdapterElseTheKeyboardOne) {
+    for (bool t : {false, true}) {
+        Rebuild(t);
+        Frames(1);
+        EXPECT_EQ(Application::IsTouchDevice(), t);
+        MyGame* g = player->GetComponent<MyGame>();
+        EXPECT_EQ(bool(g->inTactil), t);
+        EXPECT_EQ(bool(g->inClavier), !t);
+    }
+}
+
+TEST_F(FlightSceneFixture, ControlsAppearAfterOneSecondAndTheGameBecomesReady) {
+    Frames(1);
+    EXPECT_EQ(Config::Step, Config::stepRotation);
+    EXPECT_FALSE(controls->activeSelf());
+    EXPECT_FALSE(GameObject::FindIncludingInactive("SecondButton")->activeSelf());
+    EXPECT_FALSE(Config::showGUI);
+    Frames(50);  // 0.85 s
+    EXPECT_FALSE(controls->activeSelf());
+    Frames(15);  // past 1 s
+    EXPECT_TRUE(controls->activeSelf());
+    EXPECT_TRUE(Config::showGUI);
+    EXPECT_EQ(Config::LastStep, Config::stepInGameButNotReady);
+    // The helicopter's next frame makes it live.
+    Frames(1);
+    EXPECT_EQ(Config::Step, Config::stepInGame);
+    // The tool button stays hidden until a mission with a tool starts.
+    EXPECT_FALSE(GameObject::FindIncludingInactive("SecondButton")->activeSelf());
+}
+
+TEST_F(FlightSceneFixture, IntroHoldsTheWaitUntilSkippedByBack) {
+    TearDown();
+    intro = true;
+    Build();
+    EXPECT_EQ(Config::Step, Config::stepIntroCam);
+    Frames(120);
+    EXPECT_FALSE(controls->activeSelf());
+    Input::FeedKey(KeyCode::Escape, true);
+    Frames(1);
+    Input::FeedKey(KeyCode::Escape, false);
+    EXPECT_EQ(Config::Step, Config::stepRotation);
+    EXPECT_EQ(TestWrite::clears, 1);
+    Frames(70);
+    EXPECT_TRUE(controls->activeSelf());
+    EXPECT_FALSE(Config::showIntro);  // once per process
+}
+
+TEST_F(FlightSceneFixture, BackKeyByState) {
+    Ready();
+    struct Case {
+        int step;
+        int after;  // expected Step afterwards
+        int aborts, winEnds;
+    } cases[] = {
+        {Config::stepFin, Config::stepFin, 0, 0},
+        {Config::stepFinFailed, Config::stepFinFailed, 0, 0},
+        {Config::stepLoadingMission, Config::stepLoadingMission, 1, 0},
+        {Config::stepWinMission, Config::stepWinMission, 0, 1},
+        {Config::stepInGame, Config::stepPause, 0, 0},   // no pause screen yet: plain pause
+        {Config::stepPause, Config::stepInGame, 0, 0},   // and back
+    };
+    for (auto& k : cases) {
+        TestManager::aborts = TestManager::winEnds = 0;
+        Config::Step = k.step;
+        Input::FeedKey(KeyCode::Escape, true);
+        Frames(1);
+        Input::FeedKey(KeyCode::Escape, false);
+        Frames(1);
+        EXPECT_EQ(Config::Step, k.after) << k.step;
+        EXPECT_EQ(TestManager::aborts, k.aborts) << k.step;
+        EXPECT_EQ(TestManager::winEnds, k.winEnds) << k.step;
+        if (k.after == Config::stepPause) {
+            EXPECT_EQ(Time::timeScale(), 0.f);
+            EXPECT_FALSE(controls->activeSelf());
+        } else {
+            EXPECT_EQ(Time::timeScale(), 1.f);
+        }
+    }
+    EXPECT_TRUE(controls->activeSelf());
+}
+
+TEST_F(FlightSceneFixture, KeyboardAxesReachTheForcesThroughTheCurves) {
+    Ready();
+    Input::SetAxisOverride("Vertical", 1.f);
+    Input::SetAxisOverride("Horizontal", -1.f);
+    Input::SetAxisOverride("Horizontal2", 1.f);
+    Input::SetAxisOverride("Vertical2", 0.4f);
+    Frames(1);
+    EXPECT_NEAR(heli->forceForward, 1.f, 1e-4f);
+    EXPECT_NEAR(heli->forceRight, -1.f, 1e-4f);
+    EXPECT_GT(heli->forceStrafe, 0.9f);
+    EXPECT_NEAR(heli->forceAltitude, 0.4f, 1e-4f);
+    // A hard climb locks out the strafe on the following frame (the axis order reads the
+    // previous altitude first).
+    Input::SetAxisOverride("Vertical2", 1.f);
+    Frames(1);
+    EXPECT_GT(heli->forceStrafe, 0.9f);
+    Frames(1);
+    EXPECT_NEAR(heli->forceStrafe, 0.f, 1e-5f);
+    for (const char* a : {"Vertical", "Horizontal", "Horizontal2", "Vertical2"}) Input::SetAxisOverride(a, std::nullopt);
+}
+
+TEST_F(FlightSceneFixture, MouseDragOnTheCameraPadTurnsTheView) {
+    Input::FeedMousePosition(Vec2(400, 260));
+    Ready();
+    cam->rotateView = Vec3(0.f);
+    // Press in the middle of the screen (the camera pad), drag right and up.
+    Input::FeedMousePosition(Vec2(400, 260));
+    Input::FeedMouseButton(0, true);
+    Frames(1);
+    EXPECT_FALSE(cam->isRetourAngleNormal);
+    Vec3 before = cam->rotateView;
+    Input::FeedMousePosition(Vec2(450, 280));
+    Frames(1);
+    Vec3 d = cam->rotateView - before;
+    // Drag right turns the view right; drag up pitches it down. The mouse motion itself also
+    // drives the camera through the CenterPad action, in the same directions.
+    EXPECT_GT(d.y, 0.f);
+    EXPECT_LT(d.x, 0.f);
+    Input::FeedMouseButton(0, false);
+    Frames(1);
+    EXPECT_TRUE(cam->isRetourAngleNormal);
+}
+
+TEST_F(FlightSceneFixture, TouchToolButtonActsOncePerPressAndMapTouchOnlyCloses) {
+    Rebuild(true);
+    Ready();
+    OneMission m;
+    m.Type = 34;
+    Config::currentMISSION = &m;
+    Config::MissionStep = Config::mstepInGame;
+    auto* tool = GameObject::Find("Main Camera")->AddComponent<TestTool>();
+    move->myRescueHeli = tool;
+    GuiButton* second = GameObject::FindIncludingInactive("SecondButton")->GetComponent<GuiButton>();
+    Vec2 c = second->touchZone.center();
+    Input::FeedTouchDown(7, c);
+    Frames(1);
+    EXPECT_EQ(tool->presses, 1);
+    Frames(5);
+    EXPECT_EQ(tool->presses, 1);
+    Input::FeedTouchUp(7, c);
+    Frames(2);
+    EXPECT_EQ(second->status, 0);  // released and reset
+    Input::FeedTouchDown(8, c);
+    Frames(1);
+    Input::FeedTouchUp(8, c);
+    Frames(1);
+    EXPECT_EQ(tool->presses, 2);
+
+    // With the full map open, a new touch only closes it, wherever it lands.
+    auto* tactil = player->GetComponent<InputTactil>();
+    tactil->MapActive = true;
+    GuiButtonRect* map = GameObject::FindIncludingInactive("MapButton")->GetComponent<GuiButtonRect>();
+    map->touchZone = Rect(700, 380, 100, 100);  // give it a zone so a press could happen
+    Input::FeedTouchDown(9, Vec2(750, 430));
+    Frames(1);
+    EXPECT_FALSE(tactil->MapActive);
+    EXPECT_EQ(TestMap::hides, 1);
+    EXPECT_EQ(TestMap::shows, 0);
+    EXPECT_EQ(map->status, 0);
+    Input::FeedTouchUp(9, Vec2(750, 430));
+    Frames(1);
+    // Next press on the map button opens it.
+    Input::FeedTouchDown(10, Vec2(750, 430));
+    Frames(1);
+    EXPECT_TRUE(tactil->MapActive);
+    EXPECT_EQ(TestMap::shows, 1);
+    Input::FeedTouchUp(10, Vec2(750, 430));
+    Frames(1);
+    Config::currentMISSION = nullptr;
+}
+
+TEST_F(FlightSceneFixture, OnScreenStickFliesThroughTheInputActions) {
+    Rebuild(true);
+    Ready();
+    GameObject* left = GameObject::FindIncludingInactive("LeftPad");
+    auto* pad = left->GetComponent<GuiPadXY>();
+    Vec2 c = pad->touchZone.center();
+    Input::FeedTouchDown(1, c);
+    Frames(1);
+    Input::FeedTouchMove(1, c + Vec2(0.f, pad->touchZone.height));  // full up
+    Frames(2);
+    // LeftPad y is the altitude stick: the action route copies it raw.
+    EXPECT_NEAR(heli->forceAltitude, 1.f, 1e-3f);
+    EXPECT_GT(pad->MobilePadRect.center().y, c.y + 1.f);
+    Input::FeedTouchUp(1, c);
+    Frames(2);
+    EXPECT_NEAR(heli->forceAltitude, 0.f, 1e-5f);
+    EXPECT_NEAR(pad->MobilePadRect.center().y, c.y, 1e-3f);
+}
