@@ -14,13 +14,15 @@ std::unique_ptr<Mixer>& MixerSlot() {
     static std::unique_ptr<Mixer> m;
     return m;
 }
+// Registries outlive every static object (never freed), so a source destroyed late at exit
+// still finds them.
 std::vector<AudioSource*>& SourceList() {
-    static std::vector<AudioSource*> v;
-    return v;
+    static auto* v = new std::vector<AudioSource*>();
+    return *v;
 }
 std::vector<AudioListener*>& ListenerStack() {
-    static std::vector<AudioListener*> v;
-    return v;
+    static auto* v = new std::vector<AudioListener*>();
+    return *v;
 }
 double& FrameRemainder() {
     static double r = 0;

@@ -189,6 +189,7 @@ public:
     float pixelsPerUnit = 1;     // border texels per canvas unit
 
     void SetSprite(std::shared_ptr<Texture> tex, const std::string& name = "");
+    void SetSprite(const Res<Texture>& r) { SetSprite(r.ptr, r.name); }
     const Texture* texture() const;
 
     void Awake() override;
@@ -206,6 +207,7 @@ public:
     Rect uvRect{0, 0, 1, 1};      // bottom-left texture coordinates, like DrawTextureWithTexCoords
 
     void SetTexture(std::shared_ptr<Texture> tex, const std::string& name = "");
+    void SetTexture(const Res<Texture>& r) { SetTexture(r.ptr, r.name); }
     const Texture* tex() const;
     void Awake() override;
     static void Reflect(TypeBuilder<RawImage>& t);

@@ -28,11 +28,18 @@ std::string Lower(std::string s) {
 }
 bool IEquals(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
+// Never freed, so that an asset destroyed during static destruction still finds it.
 std::vector<InputActionAsset*>& LiveAssets() {
-    static std::vector<InputActionAsset*> v;
-    return v;
+    static auto* v = new std::vector<InputActionAsset*>();
+    return *v;
 }
 std::map<std::string, Vec2>& Virtual() {
+    static std::map<std::string, Vec2> m;
+    return m;
+}
+// Motion sent to delta controls ("<Mouse>/delta", "scroll"), summed until the next
+// evaluation of the actions reads it, then reset: a drag that stops moving reads zero.
+std::map<std::string, Vec2>& VirtualDelta() {
     static std::map<std::string, Vec2> m;
     return m;
 }
@@ -189,23 +196,41 @@ float Magnitude(Vec2 v) { return glm::length(v); }
 
 // ---------------------------------------------------------------- control paths
 
+namespace {
+bool IsDeltaControl(const PathParts& p) {
+    const std::string& c = p.control;
+    return c == "delta" || c == "scroll" || c.rfind("delta/", 0) == 0 || c.rfind("scroll/", 0) == 0 ||
+           c == "primarytouch/delta";
+}
+}  // namespace
+
 namespace ControlPaths {
 void SetVirtualControl(const std::string& path, Vec2 value) {
     std::string key = CanonicalPath(path);
+    if (IsDeltaControl(SplitPath(path))) {
+        VirtualDelta()[key] += value;
+        return;
+    }
     if (value == Vec2(0.f)) Virtual().erase(key);
     else Virtual()[key] = value;
 }
 void SetVirtualControl(const std::string& path, float value) { SetVirtualControl(path, Vec2(value, 0.f)); }
-void ClearVirtualControls() { Virtual().clear(); }
+void ClearVirtualControls() {
+    Virtual().clear();
+    VirtualDelta().clear();
+}
 
 Vec2 ReadControl(const std::string& path, bool* known) {
     PathParts p = SplitPath(path);
     Vec2 v(0.f);
     bool ok = !p.device.empty() && ReadDevice(p, v);
-    auto it = Virtual().find(CanonicalPath(path));
-    if (it != Virtual().end()) {
-        ok = true;
-        if (Magnitude(it->second) > Magnitude(v)) v = it->second;
+    std::string key = CanonicalPath(path);
+    for (auto* m : {&Virtual(), &VirtualDelta()}) {
+        auto it = m->find(key);
+        if (it != m->end()) {
+            ok = true;
+            if (Magnitude(it->second) > Magnitude(v)) v = it->second;
+        }
     }
     if (known) *known = ok;
     return v;
@@ -582,12 +607,19 @@ bool InputActionAsset::enabled() const {
 
 void InputActionAsset::UpdateAll(int frame, double time) {
     // Handlers may create or destroy assets: walk a snapshot and skip the ones that died.
+    auto alive = [](const InputActionAsset* a) {
+        auto& live = LiveAssets();
+        return std::find(live.begin(), live.end(), a) != live.end();
+    };
     auto snapshot = LiveAssets();
     for (InputActionAsset* a : snapshot) {
-        auto& live = LiveAssets();
-        if (std::find(live.begin(), live.end(), a) == live.end()) continue;
-        for (InputAction* act : a->allActions()) act->Evaluate(frame, time);
+        if (!alive(a)) continue;
+        for (InputAction* act : a->allActions()) {
+            if (!alive(a)) break;  // a handler destroyed it
+            act->Evaluate(frame, time);
+        }
     }
+    VirtualDelta().clear();
 }
 
 // ---------------------------------------------------------------- engine hook
@@ -599,7 +631,8 @@ public:
     // Evaluated once per frame, before the first fixed step or Update that may read them.
     void BeforeFixedUpdate(float) override { Run(); }
     void BeforeUpdate() override { Run(); }
-    void OnSceneUnloading(Scene&) override {}
+    // On-screen controls die with their scene: none of them may keep a stick held.
+    void OnSceneUnloading(Scene&) override { ControlPaths::ClearVirtualControls(); }
 
 private:
     void Run() {

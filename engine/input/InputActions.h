@@ -190,6 +190,8 @@ private:
 namespace ControlPaths {
 // Values of on-screen controls (virtual sticks, buttons) written to a control path, read by
 // every binding to that path along with the real device. A zero vector releases it.
+// Delta controls ("<Mouse>/delta", ".../scroll") take motion instead: what is sent between
+// two frames is summed, read once by the next frame's actions, then back to zero.
 void SetVirtualControl(const std::string& path, Vec2 value);
 void SetVirtualControl(const std::string& path, float value);
 void ClearVirtualControls();

@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/text/TextLayout.h"
 
 namespace wf {
 
@@ -127,6 +128,13 @@ FontLibrary::~FontLibrary() {
     patterns_.clear();
     files_.clear();
     if (ft_) FT_Done_FreeType(static_cast<FT_Library>(ft_));
+}
+
+void FontLibrary::AddFallbackFile(const std::string& path, int index) {
+    std::lock_guard lk(mutex_);
+    extraFiles_.emplace_back(path, index);
+    chains_.clear();  // rebuilt with the new file on next use (faces stay loaded)
+    ClearTextLayoutCache();
 }
 
 void FontLibrary::SetLanguage(const std::string& code) {
@@ -262,6 +270,7 @@ FontChain* FontLibrary::Chain(const Font& font, FontStyle style) {
     // starts empty on a machine without it.
     for (size_t i = 0; i < font.families().size(); ++i) add(MatchFamily(font.families()[i], style, i > 0));
     for (auto& fam : FallbackFamilies()) add(MatchFamily(fam, style, true));
+    for (auto& [path, index] : extraFiles_) add(OpenFile(path, index));
     if (chain->faces_.empty()) {
         if (!noFonts_) Log::Error("No font found for '{}' (is fontconfig set up and a font installed?)", font.name());
         noFonts_ = true;

@@ -124,6 +124,10 @@ public:
     FontFace* MatchCodepoint(uint32_t codepoint, FontStyle style);
     FontFace* OpenFile(const std::string& path, int index);
 
+    // Font files tried after the standard fallbacks, for platforms without fontconfig
+    // (fonts shipped with a mobile build). Chains made afterwards include them.
+    void AddFallbackFile(const std::string& path, int index = 0);
+
     // True once fontconfig found no face at all (the error is logged once).
     bool noFonts() const { return noFonts_; }
 
@@ -137,6 +141,7 @@ private:
     bool fcReady_ = false;
     bool noFonts_ = false;
     std::string language_;
+    std::vector<std::pair<std::string, int>> extraFiles_;
     std::recursive_mutex mutex_;
     std::unordered_map<std::string, std::unique_ptr<FontFace>> files_;   // "path#index"
     std::unordered_map<std::string, FontFace*> patterns_;                 // pattern -> face

@@ -225,6 +225,14 @@ TEST_F(Actions, MouseDeltaAndOnScreenControls) {
     ControlPaths::SetVirtualControl("<gamepad>/LEFTSTICK", Vec2(0.f));
     Frames();
     ExpectVec(left->ReadValue<Vec2>(), {0, 0}, "released (paths match without case)");
+    // A drag pad sends motion to the mouse delta: summed for one frame, then zero even
+    // while the finger rests.
+    ControlPaths::SetVirtualControl("<Mouse>/delta", Vec2(3, 4));
+    ControlPaths::SetVirtualControl("<Mouse>/delta", Vec2(3, 4));
+    Frames();
+    ExpectVec(center->ReadValue<Vec2>(), {6, 8}, "drag motion of the frame");
+    Frames();
+    ExpectVec(center->ReadValue<Vec2>(), {0, 0}, "the drag stopped moving");
     ControlPaths::SetVirtualControl("<Keyboard>/space", 1.f);
     Frames();
     EXPECT_TRUE(fire->WasPressedThisFrame()) << "an on-screen button";
