@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace wf {
 
@@ -66,7 +67,10 @@ struct RayCB : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit> hits;
 
     RayCB(btVector3 f, btVector3 t, float len, int m, bool trig, const Rigidbody* ex)
-        : mask(m), triggers(trig), exclude(ex), from(f), to(t), length(len) {}
+        : mask(m), triggers(trig), exclude(ex), from(f), to(t), length(len) {
+        // The default convex ray test loses centimetres on large boxes; GJK is exact.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* p) const override { return QueryAccepts(p, mask, triggers, exclude); }
 

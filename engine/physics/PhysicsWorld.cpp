@@ -822,6 +822,28 @@ void PhysicsWorld::PreSync(float dt) {
         }
     }
     for (Joint* j : joints_) BuildJoint(j);
+    // A kinematic body that moves (or a body placed from outside) wakes what hangs on it:
+    // Bullet does not wake sleeping bodies through joints to kinematic ones.
+    for (Joint* j : joints_) {
+        JointData& jd = *j->data();
+        if (!jd.constraint) continue;
+        bool moved = false;
+        for (Rigidbody* rb : {jd.a, jd.b}) {
+            if (!rb) continue;
+            BodyData& bd = *rb->data();
+            if (bd.kinematic) {
+                btTransform cur = bd.body->getWorldTransform();
+                moved |= (bd.motion->target.getOrigin() - cur.getOrigin()).length2() > 1e-12f ||
+                         !(bd.motion->target.getBasis() == cur.getBasis());
+            } else if (bd.body->isActive() && bd.body->getLinearVelocity().length2() > 1e-6f) {
+                moved = true;
+            }
+        }
+        if (moved) {
+            if (jd.a && !jd.a->data()->kinematic) jd.a->data()->body->activate(true);
+            if (jd.b && !jd.b->data()->kinematic) jd.b->data()->body->activate(true);
+        }
+    }
     // Wheels push their bodies before the solver runs.
     for (Rigidbody* rb : bodies_) {
         BodyData& bd = *rb->data();
@@ -832,7 +854,7 @@ void PhysicsWorld::PreSync(float dt) {
         if (!bd.body->isActive() && !driven) continue;
         if (driven) bd.body->activate(true);
         for (WheelCollider* w : bd.wheels)
-            if (w->enabled()) w->StepWheel(dt, sprung);
+            if (w->enabled()) w->StepWheel(dt, sprung, int(bd.wheels.size()));
     }
     for (Rigidbody* rb : bodies_) {
         BodyData& bd = *rb->data();

@@ -101,7 +101,7 @@ void WheelCollider::GetWorldPose(Vec3& pos, Quat& rot) const {
           Quaternion::AngleAxis(spinAngle_, Vec3(1, 0, 0));
 }
 
-void WheelCollider::StepWheel(float dt, float sprung) {
+void WheelCollider::StepWheel(float dt, float sprung, int wheelCount) {
     sprungMass_ = sprung;
     Rigidbody* rb = attachedRigidbody();
     if (!rb || !rb->bulletBody() || dt <= 0.f) return;
@@ -117,11 +117,11 @@ void WheelCollider::StepWheel(float dt, float sprung) {
     float len = susp + r;
     float inertia = std::max(0.5f * mass * r * r, 1e-3f);
 
-    // Drive, bearing losses and brake act on the wheel's spin.
+    // Drive and bearing losses act on the wheel's spin; the brake is solved with the tyre.
     omega_ += dt * motorTorque / inertia;
     omega_ -= omega_ * std::min(1.f, std::max(wheelDampingRate, 0.f) * dt / inertia);
-    float dw = std::max(brakeTorque, 0.f) * dt / inertia;
-    omega_ = std::fabs(omega_) <= dw ? 0.f : omega_ - Mathf::Sign(omega_) * dw;
+    float brakeSpin = std::max(brakeTorque, 0.f) * dt / inertia;
+    auto brakeFree = [&] { omega_ = std::fabs(omega_) <= brakeSpin ? 0.f : omega_ - Mathf::Sign(omega_) * brakeSpin; };
 
     RaycastHit rh;
     int mask = int(pw.layerMask(gameObject()->layer()));
@@ -131,19 +131,13 @@ void WheelCollider::StepWheel(float dt, float sprung) {
         extension_ = susp;
         lastExtension_ = -1.f;
         hit_ = WheelHit{};
+        brakeFree();
         spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.f);
         return;
     }
     grounded_ = true;
     float ext = std::clamp(rh.distance - r, 0.f, susp);
     float restExt = std::clamp(suspensionSpring.targetPosition, 0.f, 1.f) * susp;
-    float compVel = lastExtension_ >= 0.f ? (lastExtension_ - ext) / dt : 0.f;
-    float g = glm::length(pw.gravity());
-    float fs = sprung * g + suspensionSpring.spring * (restExt - ext) + suspensionSpring.damper * compVel;
-    float penetration = std::max(r - rh.distance, 0.f);  // bottomed out: a stiff stop
-    fs += suspensionSpring.spring * 4.f * penetration;
-    fs = std::max(fs, 0.f);
-
     Vec3 n = glm::dot(rh.normal, up) < 0.f ? -rh.normal : rh.normal;
     Vec3 steerFwd = Quaternion::AngleAxis(steerAngle, up) * fwd0;
     Vec3 fwd = Vector3::Normalized(Vector3::ProjectOnPlane(steerFwd, n));
@@ -155,21 +149,47 @@ void WheelCollider::StepWheel(float dt, float sprung) {
     if (groundBody) vel -= groundBody->GetPointVelocity(rh.point);
     float vLong = glm::dot(vel, fwd);
     float vLat = glm::dot(vel, side);
-    float load = fs;
-    float meff = std::max(sprung, 1e-3f);
+    // Each wheel may cancel its share of the body's motion at the contact point (the body
+    // turns as well as slides there), so that all wheels together do not overshoot.
+    int nw = std::max(wheelCount, 1);
+    auto shareOfMass = [&](Vec3 dir) {
+        float den = b->computeImpulseDenominator(bt(rh.point), bt(dir));
+        return den > 1e-9f ? 1.f / (den * float(nw)) : std::max(sprung, 1e-3f);
+    };
+    // Suspension: the sprung weight plus the spring about its rest point and the damper,
+    // solved implicitly over the step for the share of the body this wheel carries (stable
+    // for any spring at the fixed step).
+    float compVel = -glm::dot(vel, up);
+    float g = glm::length(pw.gravity());
+    float k = std::max(suspensionSpring.spring, 0.f);
+    float c = std::max(suspensionSpring.damper, 0.f);
+    float mUp = shareOfMass(up);
+    float A = k * dt + c;
+    float fs = sprung * g + (k * (restExt - ext) + A * compVel) / (1.f + A * dt / mUp);
+    float penetration = std::max(r - rh.distance, 0.f);  // bottomed out: a stiff stop
+    fs += suspensionSpring.spring * 4.f * penetration;
+    fs = std::max(fs, 0.f);
     float denom = std::max(std::fabs(vLong), 1.f);
+    float load = fs;
 
-    // Longitudinal: the impulse that would make the tread roll on the ground, limited by
-    // what the tyre can give at this slip.
+    // Longitudinal: first the impulse that makes tread and ground roll together, then the
+    // brake slowing the rolling pair, all within what the tyre can give at this slip.
     float sv = omega_ * r - vLong;
     float fwdSlip = sv / denom;
     float fxLim = forwardFriction.Evaluate(fwdSlip) * load * dt;
-    float jx = sv / (r * r / inertia + 1.f / meff);
-    jx = std::clamp(jx, -fxLim, fxLim);
+    float mCar = shareOfMass(fwd);
+    float mWheel = inertia / (r * r);  // the wheel's inertia seen at the tread
+    float jx = sv / (1.f / mWheel + 1.f / mCar);
+    float vRoll = vLong + jx / mCar;
+    float jb = -Mathf::Sign(vRoll) * std::min(std::max(brakeTorque, 0.f) * dt / r, std::fabs(vRoll) * (mCar + mWheel));
+    jx += jb * mCar / (mCar + mWheel);
+    vRoll += jb / (mCar + mWheel);
+    bool rolling = std::fabs(jx) <= fxLim;
+    if (!rolling) jx = std::clamp(jx, -fxLim, fxLim);
     // Sideways: cancel the sliding, within the tyre's grip.
     float sideSlip = vLat / denom;
     float fyLim = sidewaysFriction.Evaluate(sideSlip) * load * dt;
-    float jy = std::clamp(-vLat * meff, -fyLim, fyLim);
+    float jy = std::clamp(-vLat * shareOfMass(side), -fyLim, fyLim);
     float px = forwardFriction.extremumValue * std::max(forwardFriction.stiffness, 0.f) * load * dt;
     float py = sidewaysFriction.extremumValue * std::max(sidewaysFriction.stiffness, 0.f) * load * dt;
     if (px > 0.f && py > 0.f) {
@@ -180,7 +200,12 @@ void WheelCollider::StepWheel(float dt, float sprung) {
             jy *= s;
         }
     }
-    omega_ -= jx * r / inertia;
+    if (rolling) {
+        omega_ = vRoll / r;
+    } else {
+        omega_ -= jx * r / inertia;
+        brakeFree();
+    }
 
     Vec3 forcePoint = origin - up * (restExt + r) + up * forceAppPointDistance;
     Vec3 tyre = fwd * (jx / dt) + side * (jy / dt);

@@ -74,7 +74,7 @@ public:
     void OnDisable() override;
 
     // One physics step of this wheel on its body (called by the world before it steps).
-    void StepWheel(float dt, float sprungMass);
+    void StepWheel(float dt, float sprungMass, int wheelCount);
 
     static void Reflect(TypeBuilder<WheelCollider>& t);
 
