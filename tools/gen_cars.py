@@ -224,25 +224,27 @@ def hill_height(z):
     return HILL_H
 
 
-def centreline(step=10.0):
+def centreline(step=7.0, offset=0.0):
     """Route points counter-clockwise seen from above: up the +x straight (over the hill),
-    round the far bend, down the -x straight, round the near bend."""
+    round the far bend, down the -x straight, round the near bend. `offset` moves the line
+    outwards (a lane off the centre)."""
+    r = R + offset
     pts = []
     n = int(round(2 * S / step))
     for i in range(n):
         z = -S + i * step
-        pts.append((R, hill_height(z), z))
-    arc = math.pi * R
+        pts.append((r, hill_height(z), z))
+    arc = math.pi * r
     m = int(round(arc / step))
     for i in range(m):
-        a = math.pi * i / m  # 0 at x=+R, pi at x=-R, around z=+S
-        pts.append((R * math.cos(a), 0.0, S + R * math.sin(a)))
+        a = math.pi * i / m  # 0 at x=+r, pi at x=-r, around z=+S
+        pts.append((r * math.cos(a), 0.0, S + r * math.sin(a)))
     for i in range(n):
         z = S - i * step
-        pts.append((-R, 0.0, z))
+        pts.append((-r, 0.0, z))
     for i in range(m):
         a = math.pi + math.pi * i / m
-        pts.append((R * math.cos(a), 0.0, -S + R * math.sin(a)))
+        pts.append((r * math.cos(a), 0.0, -S + r * math.sin(a)))
     return pts
 
 
@@ -279,8 +281,14 @@ def road_segments(pts):
     return segs
 
 
-# On the track the cars slow for the bends: the route points face along the road.
-LAP_DRIVER = {".": {"CarAIControlLighto": {"brakeCondition": 1}}}
+# On the track the cars slow for the bends (the route points face along the road) and keep
+# to their lane; lane-mates share a top speed so that they keep their distance.
+def lap_driver(top_speed):
+    return {".": {"CarAIControlLighto": {"brakeCondition": 1, "lateralWanderDistance": 0.6},
+                  "CarControllerLighto": {"maxSpeed": top_speed}}}
+
+
+LANE = 2.5  # lane centre off the road centre
 
 
 def test_track():
@@ -292,18 +300,32 @@ def test_track():
          + mesh("box", [ROAD_W + 4, HILL_H, HILL_TOP1 - HILL_TOP0], ROAD)},
         ramp("RampDown", HILL_TOP1, HILL_Z1, HILL_H, 0.0, ROAD_W + 4),
     ]
-    route = {"name": "Route", "components": [{"type": "TrackLapDriver", "cars": "Cars", "changeDistance": 12}],
-             "children": [{"name": "P%d" % i, "position": r3([p[0], p[1] + 0.5, p[2]])} for i, p in enumerate(pts)]}
-    cars = {"name": "Cars", "children": [
-        {"name": "Car1", "template": "cars/Car", "position": [-R, 0.0, 40.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
-        {"name": "Van1", "template": "cars/Van", "position": [-R, 0.0, 15.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
-        {"name": "Truck1", "template": "cars/Truck", "position": [-R, 0.0, -15.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
-        {"name": "Bus1", "template": "cars/Bus", "position": [-R, 0.0, -45.0], "rotation": [0, 180, 0], "overrides": LAP_DRIVER},
+
+    def route(name, cars, lane_pts):
+        return {"name": name, "components": [{"type": "TrackLapDriver", "cars": cars, "changeDistance": 8}],
+                "children": [{"name": "P%d" % i, "position": r3([p[0], p[1] + 0.5, p[2]])}
+                             for i, p in enumerate(lane_pts)]}
+
+    # Traffic keeps right: counter-clockwise on the outer lane, clockwise on the inner one.
+    outer = route("RouteOuter", "CarsOuter", centreline(offset=LANE))
+    inner = route("RouteInner", "CarsInner", list(reversed(centreline(offset=-LANE))))
+    ro, ri = R + LANE, R - LANE
+    cars_outer = {"name": "CarsOuter", "children": [
+        {"name": "Car1", "template": "cars/Car", "position": [-ro, 0.0, 40.0], "rotation": [0, 180, 0],
+         "overrides": lap_driver(20)},
+        {"name": "Van1", "template": "cars/Van", "position": [-ro, 0.0, 5.0], "rotation": [0, 180, 0],
+         "overrides": lap_driver(20)},
+    ]}
+    cars_inner = {"name": "CarsInner", "children": [
+        {"name": "Truck1", "template": "cars/Truck", "position": [ri, 0.0, -70.0], "rotation": [0, 180, 0],
+         "overrides": lap_driver(16)},
+        {"name": "Bus1", "template": "cars/Bus", "position": [-ri, 0.0, -30.0], "rotation": [0, 0, 0],
+         "overrides": lap_driver(16)},
     ]}
     objects = [
         {"name": "Main Camera", "position": [0, 95, -190], "rotation": [28, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "clearColor": [0.55, 0.72, 0.9, 1]},
-                        {"type": "TrackCamera", "cars": "Cars", "follow": 0}]},
+                        {"type": "TrackCamera", "cars": ["CarsOuter", "CarsInner"], "follow": 0}]},
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": "directional", "intensity": 1.0}]},
         # Two triangles: ray casts onto a box this large are off by centimetres.
         {"name": "Ground", "layer": GROUND_LAYER,
@@ -311,8 +333,10 @@ def test_track():
                          "triangles": [0, 2, 1, 0, 3, 2]}] + mesh("plane", [800, 1, 800], GRASS)},
         {"name": "Roads", "children": road_segments(pts)},
         {"name": "Hill", "children": hill},
-        route,
-        cars,
+        outer,
+        inner,
+        cars_outer,
+        cars_inner,
     ]
     return {
         "name": "TestTrack",

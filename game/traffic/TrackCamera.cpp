@@ -10,15 +10,24 @@ void TrackCamera::Start() {
     overviewRot_ = transform()->rotation();
 }
 
+std::vector<Transform*> TrackCamera::Followable() const {
+    std::vector<Transform*> out;
+    for (auto& g : cars)
+        if (g)
+            for (Transform* c : g->children()) out.push_back(c);
+    return out;
+}
+
 void TrackCamera::LateUpdate() {
-    const int count = cars ? cars->childCount() : 0;
+    const auto list = Followable();
+    const int count = int(list.size());
     if (Input::GetKeyDown(KeyCode::C)) follow = follow + 1 >= count ? -1 : follow + 1;
     Transform* t = transform();
     if (follow < 0 || follow >= count) {
         t->SetPositionAndRotation(overviewPos_, overviewRot_);
         return;
     }
-    Transform* car = cars->GetChild(follow);
+    Transform* car = list[size_t(follow)];
     Vec3 flatFwd = car->forward();
     flatFwd.y = 0.f;
     flatFwd = Vector3::Normalized(flatFwd);

@@ -1,12 +1,13 @@
 #pragma once
-// Camera of the car test track: starts on its authored overview; the C key cycles through
-// following each car under `cars` from behind, then back to the overview.
+// Camera of the car test track: the C key cycles through following each car (the children
+// of the `cars` groups) from behind, then the authored overview.
+#include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 
 class TrackCamera : public wf::Component {
 public:
-    wf::Ptr<wf::Transform> cars;
+    std::vector<wf::Ptr<wf::Transform>> cars;
     float distance = 9.f;     // behind the followed car
     float height = 3.5f;      // above it
     float smoothing = 4.f;    // per second
@@ -17,6 +18,7 @@ public:
     static void Reflect(wf::TypeBuilder<TrackCamera>& t);
 
 private:
+    std::vector<wf::Transform*> Followable() const;
     wf::Vec3 overviewPos_{0.f};
     wf::Quat overviewRot_{1, 0, 0, 0};
 };

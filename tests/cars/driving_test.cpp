@@ -49,50 +49,59 @@ INSTANTIATE_TEST_SUITE_P(Templates, CarLaunch,
                          [](const auto& info) { return std::string(info.param.tmpl); });
 
 namespace {
-// Distance from the centre line of the test track's oval (straights at x = +-50 between
-// z = -80 and 80, half circles of radius 50 at either end).
-float OffCentre(Vec3 p) {
-    const float R = 50.f, S = 80.f;
-    if (p.z > S) return std::fabs(std::hypot(p.x, p.z - S) - R);
-    if (p.z < -S) return std::fabs(std::hypot(p.x, p.z + S) - R);
-    return std::fabs(std::fabs(p.x) - R);
+// Distance from a lane of the test track's oval: straights at x = +-r between z = -80 and 80,
+// half circles of radius r at either end, r = 50 + the lane's offset.
+float OffLane(Vec3 p, float offset) {
+    const float r = 50.f + offset, S = 80.f;
+    if (p.z > S) return std::fabs(std::hypot(p.x, p.z - S) - r);
+    if (p.z < -S) return std::fabs(std::hypot(p.x, p.z + S) - r);
+    return std::fabs(std::fabs(p.x) - r);
 }
 bool InBend(Vec3 p) { return std::fabs(p.z) > 90.f; }
 bool OnFlatStraight(Vec3 p) { return p.x < 0.f && std::fabs(p.z) < 60.f; }
 }  // namespace
 
-// The shipped track: every vehicle laps it, slows for the bends and keeps to the road.
-TEST_F(CarWorld, TestTrackLapsStayOnTheRoad) {
+// The shipped track: every vehicle laps it in its own lane (two lanes, opposite directions,
+// 5 m each), slows for the bends and keeps its distance from the one ahead.
+TEST_F(CarWorld, TestTrackLapsStayInLane) {
     ASSERT_TRUE(LoadScene("TestTrack"));
-    auto* route = Get<TrackLapDriver>("Route");
-    ASSERT_NE(route, nullptr);
-    const char* names[] = {"Cars/Car1", "Cars/Van1", "Cars/Truck1", "Cars/Bus1"};
-    struct Stat {
+    struct Driven {
+        const char* name;
+        const char* route;
+        float lane;
         float worstOff = 0, bendSum = 0, straightSum = 0;
         int bendN = 0, straightN = 0;
-    } stats[4];
+    } cars[] = {{"CarsOuter/Car1", "RouteOuter", 2.5f},
+                {"CarsOuter/Van1", "RouteOuter", 2.5f},
+                {"CarsInner/Truck1", "RouteInner", -2.5f},
+                {"CarsInner/Bus1", "RouteInner", -2.5f}};
+    float closestOuter = 1e9f, closestInner = 1e9f;
     const int frames = Frames(100.f);
     for (int i = 0; i < frames; ++i) {
         Step(1);
+        closestOuter = std::min(closestOuter, wf::Vector3::Distance(Pos(cars[0].name), Pos(cars[1].name)));
+        closestInner = std::min(closestInner, wf::Vector3::Distance(Pos(cars[2].name), Pos(cars[3].name)));
         if (i < Frames(10.f)) continue;  // let them get going
-        for (int c = 0; c < 4; ++c) {
-            Vec3 p = Pos(names[c]);
-            float v = Speed(names[c]);
-            stats[c].worstOff = std::max(stats[c].worstOff, OffCentre(p));
-            if (InBend(p)) stats[c].bendSum += v, ++stats[c].bendN;
-            if (OnFlatStraight(p)) stats[c].straightSum += v, ++stats[c].straightN;
+        for (auto& c : cars) {
+            Vec3 p = Pos(c.name);
+            float v = Speed(c.name);
+            c.worstOff = std::max(c.worstOff, OffLane(p, c.lane));
+            if (InBend(p)) c.bendSum += v, ++c.bendN;
+            if (OnFlatStraight(p)) c.straightSum += v, ++c.straightN;
         }
     }
-    for (int c = 0; c < 4; ++c) {
-        SCOPED_TRACE(names[c]);
-        auto* ai = Get<CarAIControlLighto>(names[c]);
-        EXPECT_GE(route->LapsOf(ai), 1);
-        EXPECT_LT(stats[c].worstOff, 5.f) << "left the 10 m road";
-        ASSERT_GT(stats[c].bendN, 0);
-        ASSERT_GT(stats[c].straightN, 0);
-        EXPECT_LT(stats[c].bendSum / stats[c].bendN, 0.9f * stats[c].straightSum / stats[c].straightN)
-            << "did not slow for the bends";
-        EXPECT_GT(Find(names[c])->transform()->up().y, 0.9f);
+    EXPECT_GT(closestOuter, 8.f);
+    EXPECT_GT(closestInner, 14.f);
+    for (auto& c : cars) {
+        SCOPED_TRACE(c.name);
+        auto* route = Get<TrackLapDriver>(c.route);
+        ASSERT_NE(route, nullptr);
+        EXPECT_GE(route->LapsOf(Get<CarAIControlLighto>(c.name)), 1);
+        EXPECT_LT(c.worstOff, 1.5f) << "wandered out of its lane";
+        ASSERT_GT(c.bendN, 0);
+        ASSERT_GT(c.straightN, 0);
+        EXPECT_LT(c.bendSum / c.bendN, 0.9f * c.straightSum / c.straightN) << "did not slow for the bends";
+        EXPECT_GT(Find(c.name)->transform()->up().y, 0.9f);
     }
 }
 
