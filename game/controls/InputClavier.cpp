@@ -17,11 +17,18 @@ void InputClavier::StartMe() {
 void InputClavier::UpdateMe() {
     if (!playerMove) return;
     // Axes: forward, turn, strafe, then altitude, so the strafe lock-out sees the altitude
-    // value of the previous frame.
-    playerMove->Forward(Input::GetAxis("Vertical"));
-    playerMove->Turn(Input::GetAxis("Horizontal"));
-    playerMove->Strafe(Input::GetAxis("Horizontal2"));
-    playerMove->Altitude(Input::GetAxis("Vertical2"));
+    // value of the previous frame. A stick whose action a --script run drives directly keeps
+    // the scripted value (the automation flies with raw action values).
+    const bool scriptedRight = Input::ActionOverride("RightPad").has_value();
+    const bool scriptedLeft = Input::ActionOverride("LeftPad").has_value();
+    if (!scriptedRight) {
+        playerMove->Forward(Input::GetAxis("Vertical"));
+        playerMove->Turn(Input::GetAxis("Horizontal"));
+    }
+    if (!scriptedLeft) {
+        playerMove->Strafe(Input::GetAxis("Horizontal2"));
+        playerMove->Altitude(Input::GetAxis("Vertical2"));
+    }
 
     Vec2 m = Input::mousePosition();
     if (Input::GetMouseButtonDown(0) && goingMap) {

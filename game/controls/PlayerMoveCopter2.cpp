@@ -126,12 +126,13 @@ void PlayerMoveCopter2::OnDestroy() {
 }
 
 void PlayerMoveCopter2::Update() {
-    // Camera drag (mouse motion on the desktop, the drag pad on phones). Sent every frame,
-    // also when it is zero, so the camera knows the drag input is live.
+    // Camera drag (mouse motion on the desktop, the drag pad on phones): vertical drag
+    // pitches, horizontal drag yaws. A zero drag adds nothing, so it is not sent: sending it
+    // would only keep the camera's rotation flag raised after the view has sprung back.
     ::InputControls* controls = HelicopterController::InputControls();
     if (!controls) return;
     Vec2 v = controls->Player().CenterPad().ReadValueVec2();
-    if (ViewStep() && myCameraMove) myCameraMove->setRotate(Vec3(-v.y, v.x, 0.f));
+    if (ViewStep() && myCameraMove && (v.x != 0.f || v.y != 0.f)) myCameraMove->setRotate(Vec3(-v.y, v.x, 0.f));
 }
 
 void PlayerMoveCopter2::Reflect(TypeBuilder<PlayerMoveCopter2>& t) {

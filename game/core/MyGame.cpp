@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/input/Input.h"
 #include "game/controls/InputClavier.h"
 #include "game/controls/InputTactil.h"
@@ -73,6 +74,7 @@ void MyGame::Update() {
     }
     if (inTactil) inTactil->UpdateMe();
     else if (inClavier) inClavier->UpdateMe();
+    Trace::Set("game.Step", Config::Step);
 
     if (Input::GetKeyDown(KeyCode::Escape)) BackKey();
 }

@@ -1,0 +1,88 @@
+// The controls through the game binary: a keyboard flight, and with --touch the on-screen
+// stick, each read back from --trace.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+struct Sample {
+    double t;
+    nlohmann::json v;
+};
+
+std::vector<Sample> RunGame(const std::string& name, const nlohmann::json& script, const std::string& extra) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("wf_controls_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string scriptPath = (dir / "script.json").string(), tracePath = (dir / "trace.jsonl").string();
+    std::ofstream(scriptPath) << script.dump();
+    const std::string cmd = std::string(WF_BINARY) + " --headless --scene FlightTest --seconds " +
+                            std::to_string(script.value("seconds", 10.0)) + " --script " + scriptPath + " --trace " +
+                            tracePath + " --trace-every 0.1 --profile " + (dir / "profile").string() + " " + extra +
+                            " --log-level warn > " + tracePath + ".log 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<Sample> out;
+    std::ifstream in(tracePath);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.contains("values") || !j["values"].contains("heli.EngineStatus")) continue;
+        out.push_back({j["t"].get<double>(), j["values"]});
+    }
+    return out;
+}
+
+const Sample& At(const std::vector<Sample>& s, double t) {
+    for (auto& x : s)
+        if (x.t >= t) return x;
+    return s.back();
+}
+double F(const Sample& s, const char* k) { return s.v.value(k, NAN); }
+}  // namespace
+
+TEST(CliControls, KeyboardTakesOffClimbsFliesForwardAndTurns) {
+    nlohmann::json script = {{"seconds", 16.0},
+                             {"events",
+                              {{{"t", 1.5}, {"press", "W"}, {"hold", 4.0}},
+                               {{"t", 6.0}, {"press", "UpArrow"}, {"hold", 5.0}},
+                               {{"t", 11.5}, {"press", "RightArrow"}, {"hold", 2.0}}}}};
+    auto s = RunGame("keyboard", script, "");
+    ASSERT_GT(s.size(), 100u);
+    EXPECT_EQ(At(s, 1.2).v.value("game.Step", -1), 1) << "live once the controls are up";
+    EXPECT_TRUE(At(s, 1.4).v.value("heli.IsOnGround", false));
+    EXPECT_FALSE(At(s, 4.0).v.value("heli.IsOnGround", true));
+    EXPECT_GT(F(At(s, 5.5), "heli.height"), 15.0);
+    EXPECT_GT(F(At(s, 10.5), "heli.SpeedForward"), 20.0);
+    const double yaw0 = F(At(s, 11.4), "heli.yaw");
+    const double yaw1 = F(At(s, 14.0), "heli.yaw");
+    double turned = std::fmod(yaw1 - yaw0 + 720.0, 360.0);
+    EXPECT_GT(turned, 30.0) << "right arrow turns right";
+    EXPECT_LT(turned, 180.0);
+}
+
+TEST(CliControls, TouchStickLiftsTheHelicopterOnlyOnceTheControlsAreUp) {
+    // Left pad centre on 800 x 480: (120, 350) from the top left. Push it up by 120 px.
+    auto script = [](double t0) {
+        return nlohmann::json{{"seconds", 7.0},
+                              {"events",
+                               {{{"t", t0}, {"touch", {{"id", 1}, {"phase", "began"}, {"pos", {120, 350}}}}},
+                                {{"t", t0 + 0.1}, {"touch", {{"id", 1}, {"phase", "moved"}, {"pos", {120, 230}}}}},
+                                {{"t", 6.5}, {"touch", {{"id", 1}, {"phase", "ended"}, {"pos", {120, 230}}}}}}}};
+    };
+    auto s = RunGame("touch", script(1.5), "--touch");
+    ASSERT_GT(s.size(), 50u);
+    EXPECT_FALSE(At(s, 5.0).v.value("heli.IsOnGround", true));
+    EXPECT_GT(F(At(s, 6.0), "heli.height"), 5.0);
+    // While the controls are hidden (the first second) the stick does not exist for the finger.
+    auto early = RunGame("touch_early", script(0.3), "--touch");
+    ASSERT_GT(early.size(), 50u);
+    EXPECT_TRUE(At(early, 6.0).v.value("heli.IsOnGround", false));
+}
