@@ -430,6 +430,9 @@ void Label(const Rect& r, const std::string& text) { Label(r, GUIContent(text), 
 
 void Box(const Rect& r, const GUIContent& content, const GUIStyle& style) { DrawStyle(r, content, style, false, false); }
 void Box(const Rect& r, const GUIContent& content) { Box(r, content, CurrentSkin().box); }
+void Box(const Rect& r, const std::string& text, const std::string& styleName) {
+    Box(r, GUIContent(text), CurrentSkin().GetStyle(styleName));
+}
 
 bool Button(const Rect& r, const GUIContent& content, const GUIStyle& style) {
     ControlState s = Interact(r);

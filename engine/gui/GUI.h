@@ -42,9 +42,11 @@ void Label(const Rect& r, const GUIContent& content, const GUIStyle& style);
 void Label(const Rect& r, const GUIContent& content);
 void Label(const Rect& r, const std::string& text, const std::string& styleName);
 void Label(const Rect& r, const std::string& text);
+inline void Label(const Rect& r, const char* text) { Label(r, std::string(text ? text : "")); }
 
 void Box(const Rect& r, const GUIContent& content, const GUIStyle& style);
 void Box(const Rect& r, const GUIContent& content);
+void Box(const Rect& r, const std::string& text, const std::string& styleName);
 
 bool Button(const Rect& r, const GUIContent& content, const GUIStyle& style);
 bool Button(const Rect& r, const GUIContent& content);

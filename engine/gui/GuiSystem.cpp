@@ -12,6 +12,7 @@
 #include "engine/gui/UI.h"
 #include "engine/input/Input.h"
 #include "engine/text/Font.h"
+#include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextLayout.h"
 
 namespace wf {
@@ -85,6 +86,8 @@ public:
     void BeginGUI() override {
         Vec2 screen = ScreenSize();
         GuiDrawList().Clear();
+        // Every glyph of the last overlay is spent: a full atlas can start again now.
+        if (GlyphAtlas::Instance().full()) GlyphAtlas::Instance().Clear();
         UI::Layout(screen);
         UI::Draw();
         GuiPass::BeginFrame(pointers_, screen);

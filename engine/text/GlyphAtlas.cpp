@@ -37,6 +37,7 @@ void GlyphAtlas::Clear() {
     }
     for (auto& s : shelves_) s.clear();
     std::fill(pageBottom_.begin(), pageBottom_.end(), 0);
+    full_ = false;
 }
 
 bool GlyphAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
@@ -45,6 +46,10 @@ bool GlyphAtlas::Allocate(int w, int h, int& page, int& x, int& y) {
     if (w > kPageSize || h > kPageSize) return false;
     for (size_t p = 0; p <= pages_.size(); ++p) {
         if (p == pages_.size()) {
+            if (pages_.size() >= size_t(kMaxPages)) {
+                full_ = true;
+                return false;
+            }
             AtlasPage np;
             np.width = np.height = kPageSize;
             np.pixels.assign(size_t(kPageSize) * kPageSize, 0);
@@ -108,7 +113,9 @@ const AtlasGlyph& GlyphAtlas::Get(FontFace* face, uint32_t glyph, int pixelSize,
             if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
                 int page, x, y;
                 if (!Allocate(g.width, g.height, page, x, y)) {
-                    Log::Warn("Glyph atlas full or glyph too large ({}x{})", g.width, g.height);
+                    if (!full_) Log::Warn("Glyph {}x{} px is larger than an atlas page", g.width, g.height);
+                    // Not remembered: drawn once the atlas has been cleared.
+                    return kNone;
                 } else {
                     AtlasPage& pg = pages_[size_t(page)];
                     for (int row = 0; row < g.height; ++row)

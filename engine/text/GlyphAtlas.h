@@ -38,6 +38,7 @@ class GlyphAtlas {
 public:
     static GlyphAtlas& Instance();
     static constexpr int kPageSize = 1024;
+    static constexpr int kMaxPages = 6;
 
     // Rasterises (once) and returns the glyph at a pixel size. `bold` / `italic` ask for
     // synthetic emboldening / slanting (used when the face itself is regular).
@@ -46,8 +47,11 @@ public:
     int PageCount() const { return int(pages_.size()); }
     AtlasPage& Page(int i) { return pages_.at(size_t(i)); }
     const AtlasPage& Page(int i) const { return pages_.at(size_t(i)); }
-    // Drops every glyph and page (e.g. when the pages grew too many).
+    // Drops every glyph (pages stay allocated, blank, and are marked dirty).
     void Clear();
+    // True when a glyph found every page full; the owner of the frame then calls Clear()
+    // at a point where no glyph is in use (the GUI does so before building the overlay).
+    bool full() const { return full_; }
     std::mutex& mutex() { return mutex_; }
 
 private:
@@ -75,6 +79,7 @@ private:
     std::vector<AtlasPage> pages_;
     std::vector<std::vector<Shelf>> shelves_;
     std::vector<int> pageBottom_;
+    bool full_ = false;
     std::mutex mutex_;
 };
 

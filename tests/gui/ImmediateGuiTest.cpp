@@ -175,7 +175,7 @@ TEST_F(ImmediateGui, GroupsOffsetAndClipControls) {
     Frame({}, [] {
         GUI::BeginGroup(Rect(200, 100, 100, 100));
         GUI::DrawTexture(Rect(10, 20, 30, 40), FakeTexture());
-        GUI::Label(Rect(10, 20, 300, 40), GUIContent("Clipped text"));
+        GUI::Label(Rect(10, 20, 300, 40), "Clipped text");
         GUI::EndGroup();
     });
     ASSERT_FALSE(GuiDrawList().quads.empty());

@@ -292,3 +292,57 @@ TEST_F(Determinism, SameInputsGiveIdenticalPositions) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+TEST_F(PhysicsTest, ComponentsLoadFromSceneJson) {
+    nlohmann::json scene = nlohmann::json::parse(R"({
+      "name": "Json", "settings": {"physics": {"gravity": [0, -9.81, 0]}},
+      "objects": [
+        {"name": "Ground", "layer": 9, "position": [0, -0.5, 0],
+         "components": [{"type": "BoxCollider", "size": [40, 1, 40], "friction": 0.9}]},
+        {"name": "Car", "position": [0, 1.2, 0],
+         "components": [
+           {"type": "Rigidbody", "mass": 800, "drag": 0.1, "constraints": 0, "centerOfMass": [0, -0.2, 0]},
+           {"type": "BoxCollider", "size": [1.8, 0.6, 4]}],
+         "children": [
+           {"name": "W", "position": [0.85, -0.2, 1.4],
+            "components": [{"type": "WheelCollider", "radius": 0.35, "suspensionDistance": 0.25,
+              "suspensionSpring": {"spring": 30000, "damper": 3000, "targetPosition": 0.5},
+              "forwardFriction": {"extremumSlip": 0.3, "extremumValue": 1.2, "asymptoteSlip": 0.9,
+                                  "asymptoteValue": 0.6, "stiffness": 1.5},
+              "sidewaysFriction": {"stiffness": 0.8}}]}]},
+        {"name": "Zone", "layer": 14, "position": [10, 0, 0],
+         "components": [{"type": "SphereCollider", "radius": 2, "isTrigger": true}]},
+        {"name": "Seg", "position": [0, 10, 5],
+         "components": [{"type": "Rigidbody"}, {"type": "CapsuleCollider", "radius": 0.1, "height": 0.5},
+                        {"type": "HingeJoint", "connectedBody": "Car", "axis": [0, 0, 1], "useLimits": true,
+                         "limits": {"min": -20, "max": 20}}]}
+      ]})");
+    ASSERT_TRUE(SceneManager::LoadSceneFromJson(scene));
+    GameObject* car = GameObject::Find("Car");
+    ASSERT_NE(car, nullptr);
+    Rigidbody* rb = car->GetComponent<Rigidbody>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_FLOAT_EQ(rb->mass, 800.f);
+    EXPECT_NEAR(rb->centerOfMass().y, -0.2f, 1e-5f);
+    auto* w = GameObject::Find("Car/W")->GetComponent<WheelCollider>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->suspensionSpring.spring, 30000.f);
+    EXPECT_FLOAT_EQ(w->forwardFriction.extremumValue, 1.2f);
+    EXPECT_FLOAT_EQ(w->forwardFriction.stiffness, 1.5f);
+    EXPECT_FLOAT_EQ(w->sidewaysFriction.stiffness, 0.8f);
+    EXPECT_FLOAT_EQ(w->sidewaysFriction.extremumSlip, 0.2f) << "unset keys keep their defaults";
+    EXPECT_EQ(w->attachedRigidbody(), rb);
+    EXPECT_TRUE(GameObject::Find("Zone")->GetComponent<Collider>()->isTrigger);
+    auto* hj = GameObject::Find("Seg")->GetComponent<HingeJoint>();
+    ASSERT_NE(hj, nullptr);
+    EXPECT_EQ(hj->connectedBody.get(), rb);
+    EXPECT_FLOAT_EQ(hj->limits.max, 20.f);
+    Step(20);
+    EXPECT_TRUE(w->isGrounded());
+}
+
+}  // namespace
+}  // namespace wf::test

@@ -276,3 +276,25 @@ TEST(FontResource, UnknownNamesFallBackToAFamilyAndStillDraw) {
     EXPECT_EQ(L->missingGlyphs, 0);
     EXPECT_GT(L->size.x, 50.f);
 }
+
+TEST(GlyphAtlasTest, AFullAtlasRefusesGlyphsUntilCleared) {
+    auto& atlas = GlyphAtlas::Instance();
+    // Big Han glyphs until every page is used.
+    FontLibrary::Instance().SetLanguage("zh");
+    auto L = LayoutText("的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑性通目华报立马命张活难神数件安表原车白应路期叫死常提感金何更反合放做系计或司利受光王果亲界及今京务制解各任至清物台象记边共风战干接它许八特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术结六功指思非流每青管夫连远资队跑", Size(160));
+    for (auto& g : L->glyphs) {
+        atlas.Get(g.face, g.glyph, 160);
+        if (atlas.full()) break;
+    }
+    ASSERT_TRUE(atlas.full());
+    EXPECT_EQ(atlas.PageCount(), GlyphAtlas::kMaxPages);
+    auto big = LayoutText("龍", Size(170));
+    EXPECT_LT(atlas.Get(big->glyphs[0].face, big->glyphs[0].glyph, 170).page, 0);  // no room: not drawn
+    atlas.Clear();
+    EXPECT_FALSE(atlas.full());
+    const AtlasGlyph& g = atlas.Get(big->glyphs[0].face, big->glyphs[0].glyph, 170);
+    EXPECT_GE(g.page, 0);  // the same glyph fits after clearing
+    EXPECT_EQ(atlas.PageCount(), GlyphAtlas::kMaxPages);  // pages are reused, not added
+    atlas.Clear();
+    FontLibrary::Instance().SetLanguage("");
+}
