@@ -1,0 +1,108 @@
+#include "game/localization/FPLocalization.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Trace.h"
+#include "game/localization/LocalizationFonts.h"
+#include "game/localization/TextTables.h"
+
+void FPLocalization::Reflect(wf::TypeBuilder<FPLocalization>& t) {
+    t.Field("arabicFont", &FPLocalization::arabicFont);
+    t.Field("normFont", &FPLocalization::normFont);
+    t.Field("LocalizationPath", &FPLocalization::LocalizationPath);
+    t.Field("LocalizationFile", &FPLocalization::LocalizationFile);
+    t.Field("forceLanguage", &FPLocalization::forceLanguage);
+}
+WF_COMPONENT(FPLocalization)
+
+void FPLocalization::Awake() {
+    if (Instance && Instance != this) {
+        wf::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    wf::DontDestroyOnLoad(gameObject());
+
+    std::string name;
+    const std::string& forced = wf::Application::ForcedLanguage();
+    if (!forced.empty())
+        name = l10n::LanguageNameForOverride(forced);
+    else if (!forceLanguage.empty())
+        name = forceLanguage;
+    else
+        name = l10n::LanguageNameForLocale(wf::Application::SystemLanguage());
+    LoadLanguage(name);
+}
+
+void FPLocalization::LoadLanguage(const std::string& languageName) {
+    ISOLanguage = l10n::LanguageCodeForName(languageName);
+    replaceFonts = ISOLanguage == "ar";
+    laterByLater = ISOLanguage == "ar" || ISOLanguage == "ko" || ISOLanguage == "ja" || ISOLanguage == "zh";
+    wf::Trace::Set("l10n.language", ISOLanguage);
+
+    l10n::LoadOptions opt;
+    opt.arabic = ISOLanguage == "ar";
+    l10n::TextTables tables;
+    const std::string ownPath = LocalizationPath + "-" + ISOLanguage + "/" + LocalizationFile + ".xml";
+    const std::string fallbackPath = LocalizationPath + "/" + LocalizationFile + ".xml";
+    bool loaded = false;
+    for (const std::string& path : {ownPath, fallbackPath}) {
+        std::optional<std::string> xml = wf::Resources::LoadText(path, false);
+        if (!xml) {
+            wf::Log::Warn("Localization: no text resource {}", path);
+            continue;
+        }
+        wf::Log::Info("Localization: {} + {} ({})", LocalizationPath, LocalizationFile, path);
+        // Only the Arabic table itself is shaped; a fallback in another language is not.
+        l10n::LoadOptions o = opt;
+        if (path != ownPath) o.arabic = false;
+        std::string error;
+        if (!l10n::ParseTextTables(*xml, o, tables, error)) {
+            wf::Log::Error("Localization: {} cannot be read: {}", path, error);
+            continue;
+        }
+        for (const std::string& p : tables.problems) wf::Log::Error("Localization: {}", p);
+        loaded = true;
+        break;
+    }
+    if (!loaded) wf::Log::Error("Localization: no usable text table; every text shows \"?\"");
+    TextStrings = std::move(tables.strings);
+    ArrayStrings = std::move(tables.arrays);
+    l10n::SetTextLanguage(ISOLanguage);
+}
+
+void FPLocalization::Start() {
+    if (Instance != this) return;
+    ApplyFonts();
+}
+
+void FPLocalization::ApplyFonts() { l10n::ApplySkinFont(ChosenFont()); }
+
+void FPLocalization::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+std::string FPLocalization::GetTS(const std::string& RequestedString) const {
+    auto it = TextStrings.find(RequestedString);
+    return it == TextStrings.end() ? std::string("?") : it->second;
+}
+
+std::string FPLocalization::NumberToLocalizedString(const std::string& input) const {
+    auto it = ArrayStrings.find("numbers");
+    if (it == ArrayStrings.end()) return input;
+    return l10n::LocalizeDigits(input, it->second);
+}
+
+std::string FPLocalization::TS(const std::string& key) { return Instance ? Instance->GetTS(key) : std::string("?"); }
+
+std::string FPLocalization::Digits(const std::string& input) {
+    return Instance ? Instance->NumberToLocalizedString(input) : input;
+}
+
+std::string FPLocalization::Item(const std::string& key, size_t i) {
+    if (!Instance) return "?";
+    auto it = Instance->ArrayStrings.find(key);
+    if (it == Instance->ArrayStrings.end() || i >= it->second.size()) return "?";
+    return it->second[i];
+}
