@@ -83,7 +83,8 @@ def wheel_objects(w, v):
     side = 1 if x > 0 else -1
     model = {
         "name": name.replace("Collider", "Wheel"),
-        "position": r3([x, rad, z]),
+        # Where the collider sits: the wheel moves its collider to its model when it starts.
+        "position": r3([x, y, z]),
         "children": [
             # Cylinders stand along local Y; the wheel axle is local X.
             part("Tyre", "cylinder", [rad * 2, width, rad * 2], TYRE, [0, 0, 0], [0, 0, 90]),

@@ -70,7 +70,7 @@ public:
         top.fontSize = int(std::lround(19 * k));
         GUIContent goal("Land on the pad");
         Vec2 sz = top.CalcSize(goal);
-        GUI::Label(Rect(w - sz.x - 260 * k, 12 * k, sz.x, sz.y), goal, top);
+        GUI::Label(Rect(w - sz.x, 215 * k, sz.x, sz.y), goal, top);
     }
 
 private:

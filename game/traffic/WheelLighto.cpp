@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/traffic/CarControllerLighto.h"
 
@@ -86,20 +85,16 @@ void WheelLighto::FixedUpdate() {
 }
 
 void WheelLighto::ProbeGround() {
+    // The wheel collider casts this very ray (from the wheel along its down axis, suspension
+    // travel plus radius long, past its own body) every physics step; read its result rather
+    // than casting it a second time.
     WheelCollider* wc = wheelCollider_.get();
     const float susp = wc->suspensionDistance;
-    const float length = susp + wc->radius;
-    // Nearest hit that is not part of this vehicle.
-    const RaycastHit* ground = nullptr;
-    auto hits = Physics::RaycastAll(transform()->position(), -transform()->up(), length, Physics::DefaultRaycastLayers,
-                                    QueryTriggerInteraction::Ignore);
-    for (const RaycastHit& h : hits) {
-        if (h.rigidbody() && h.rigidbody() == rb_.get()) continue;
-        ground = &h;
-        break;
-    }
-    if (ground) {
-        suspensionSpringPos_ = wc->radius - ground->distance;
+    WheelHit hit;
+    if (wc->enabled() && wc->GetGroundHit(hit)) {
+        const Vec3 origin = transform()->TransformPoint(wc->center);
+        const float distance = Vector3::Dot(origin - hit.point, transform()->up());
+        suspensionSpringPos_ = wc->radius - distance;
         springCompression = Mathf::InverseLerp(-susp, susp, suspensionSpringPos_);
         onGround_ = true;
     } else {

@@ -41,6 +41,41 @@ TEST_P(CarLaunch, ShiftsUpThroughTheGearsToTopSpeed) {
     Vec3 pos = Pos("V");
     EXPECT_LT(std::fabs(pos.x), 1.5f) << "drifted sideways";
     EXPECT_GT(Find("V")->transform()->up().y, 0.98f);
+    // Every visible wheel sits where its simulated wheel is, touching the ground.
+    for (auto& w : car->wheels) {
+        ASSERT_TRUE(w->wheelModel);
+        Vec3 at;
+        wf::Quat rot;
+        w->wheelCollider()->GetWorldPose(at, rot);
+        EXPECT_LT(wf::Vector3::Distance(at, w->wheelModel->position()), 0.05f) << w->gameObject()->name();
+        EXPECT_NEAR(w->wheelModel->position().y, w->wheelCollider()->radius, 0.05f) << w->gameObject()->name();
+    }
+}
+
+// The visible wheels spin with the road speed and turn with the steering.
+TEST_F(CarWorld, WheelModelsSpinAndSteer) {
+    ASSERT_TRUE(Load({Ground(), Marker("Left", {-60, 0.5f, 40}),
+                      Vehicle("V", "Car", {0, 0, 0}, 0, Steady({{"target", "Left"}, {"driving", true}}))}));
+    auto* car = Get<CarControllerLighto>("V");
+    auto* front = Get<WheelLighto>("V/FLCollider");
+    auto* rear = Get<WheelLighto>("V/RLCollider");
+    Step(Frames(1.f));
+    ASSERT_LT(car->CurrentSteerAngle(), -10.f) << "steering left";
+    auto localRot = [&](WheelLighto* w) {
+        return wf::Quaternion::Inverse(Find("V")->transform()->rotation()) * w->wheelModel->rotation();
+    };
+    // Steering: the front model's axle turns left of the body's, the rear one does not (the
+    // spin about the axle leaves the axle itself alone).
+    auto yaw = [](wf::Quat q) {
+        Vec3 axle = q * Vec3(1, 0, 0);
+        return std::atan2(-axle.z, axle.x) * wf::Mathf::Rad2Deg;
+    };
+    EXPECT_NEAR(yaw(localRot(front)), car->CurrentSteerAngle(), 1.f);
+    EXPECT_NEAR(yaw(localRot(rear)), 0.f, 0.5f);
+    // Spin: the rear model turns about its axle from one frame to the next.
+    wf::Quat before = localRot(rear);
+    Step(1);
+    EXPECT_GT(wf::Quaternion::Angle(before, localRot(rear)), 1.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, CarLaunch,
