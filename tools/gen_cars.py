@@ -139,8 +139,9 @@ def vehicle(v):
     return {"name": v["name"], "layer": TRAFFIC_LAYER, "components": components, "children": children}
 
 
-# The driver's throttle gain: enough to hold top speed against drag and rolling losses.
-AI_DEFAULTS = {"accelSensitivity": 0.5}
+# The driver's throttle gain: enough to hold top speed against drag and rolling losses; the
+# aim point wanders a metre either side (enough to look alive, little enough for a lane).
+AI_DEFAULTS = {"accelSensitivity": 0.5, "lateralWanderDistance": 1.0}
 
 
 def axle(z, half, steer, power, names):

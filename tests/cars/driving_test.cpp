@@ -312,3 +312,23 @@ TEST_F(CarWorld, BadVehicleDataIsReported) {
     for (int i = 0; i < 20; ++i) b->Move(0.5f, 1.f), Step(1);
     EXPECT_EQ(Get<WheelLighto>("Broken/W")->wheelCollider(), nullptr);
 }
+
+// In the air the car turns to face along its flight path only when asked to.
+TEST_F(CarWorld, AirborneHeadingCorrection) {
+    for (bool preserve : {false, true}) {
+        SCOPED_TRACE(preserve ? "preserving direction" : "free");
+        json ov = Steady({{"driving", false}});
+        ov["."]["CarControllerLighto"] = {{"preserveDirectionWhileInAir", preserve}};
+        ASSERT_TRUE(Load({Ground(), Vehicle("V", "Car", {0, 40, 0}, 30, ov)}));
+        auto* rb = Get<wf::Rigidbody>("V");
+        rb->SetVelocity({0, 0, 20});  // flying along +z, nose 30 degrees to the right
+        Step(Frames(1.f));
+        EXPECT_FALSE(Get<CarControllerLighto>("V")->anyOnGround);
+        Vec3 fwd = Find("V")->transform()->forward(), vel = rb->velocity();
+        float off = wf::Vector3::Angle({fwd.x, 0, fwd.z}, {vel.x, 0, vel.z});
+        if (preserve)
+            EXPECT_LT(off, 15.f);
+        else
+            EXPECT_GT(off, 27.f);
+    }
+}
