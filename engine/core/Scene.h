@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <nlohmann/json.hpp>
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
 namespace wf {
@@ -50,6 +51,11 @@ private:
     std::shared_ptr<nlohmann::json> data_;
 };
 
+// Every component of type T in the active and persistent scenes (inactive ones too when
+// asked), in creation order.
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
 namespace SceneManager {
 // Replaces the active scene at the end of the frame. The name is matched without regard
 // to case. Unknown names are logged and ignored.
@@ -66,5 +72,17 @@ std::vector<std::string> SceneNames();
 // The exact file name of a scene, found case-insensitively.
 std::optional<std::string> ResolveSceneName(const std::string& name);
 }  // namespace SceneManager
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    for (Scene* s : {SceneManager::GetActiveScene(), SceneManager::PersistentScene()}) {
+        if (!s) continue;
+        for (Component* c : s->components())
+            if (auto* t = dynamic_cast<T*>(c))
+                if (!c->IsDestroyPending() && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
+    }
+    return out;
+}
 
 }  // namespace wf

@@ -55,7 +55,14 @@ void Terrain::Reflect(TypeBuilder<Terrain>& t) {
         .Field("sandColor", &Terrain::sandColor)
         .Field("sandHeight", &Terrain::sandHeight)
         .Field("snowHeight", &Terrain::snowHeight)
-        .Field("waterLevel", &Terrain::waterLevel);
+        .Field("waterLevel", &Terrain::waterLevel)
+        .Field("heightmapPixelError", &Terrain::heightmapPixelError)
+        .Field("basemapDistance", &Terrain::basemapDistance)
+        .Field("treeDistance", &Terrain::treeDistance)
+        .Field("treeBillboardDistance", &Terrain::treeBillboardDistance)
+        .Field("treeCrossFadeLength", &Terrain::treeCrossFadeLength)
+        .Field("detailObjectDensity", &Terrain::detailObjectDensity)
+        .Field("detailObjectDistance", &Terrain::detailObjectDistance);
 }
 
 void Terrain::Awake() { EnsureGenerated(); }

@@ -40,6 +40,15 @@ public:
     float snowHeight = 300.f;
     float waterLevel = 0.f;           // relative to the terrain object
 
+    // Detail settings the quality levels change (the renderer reads the ones it uses).
+    float heightmapPixelError = 100.f;  // larger: coarser distant chunks
+    float basemapDistance = 750.f;
+    float treeDistance = 1250.f;
+    float treeBillboardDistance = 30.f;
+    float treeCrossFadeLength = 15.f;
+    float detailObjectDensity = 0.f;
+    float detailObjectDistance = 0.f;
+
     static void Reflect(TypeBuilder<Terrain>& t);
 
     void Awake() override;

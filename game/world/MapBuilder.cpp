@@ -227,7 +227,8 @@ void MapBuilder::BuildHouse(GameObject* parent, Vec3 pos, float yaw, Vec3 size, 
     Part(h, "Walls", {0, size.y * 0.5f, 0}, size, "box", wall);
     float roofH = std::min(size.x, size.z) * 0.35f;
     Part(h, "Roof", {0, size.y + roofH * 0.5f, 0}, {size.x + 0.6f, roofH, size.z + 0.6f}, "wedge", roof);
-    Part(h, "Door", {0, 1.1f, size.z * 0.5f + 0.05f}, {1.2f, 2.2f, 0.1f}, "box", Color(0.35f, 0.22f, 0.12f, 1));
+    GameObject* door = Part(h, "Door", {0, 1.1f, size.z * 0.5f + 0.05f}, {1.2f, 2.2f, 0.1f}, "box", Color(0.35f, 0.22f, 0.12f, 1));
+    door->AddComponentFromJson({{"type", "DistanceObjectMini"}}, layout);
     AddBox(h, {size.x, size.y + roofH * 0.6f, size.z}, 9, {0, (size.y + roofH * 0.6f) * 0.5f, 0});
 }
 
@@ -287,6 +288,7 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
     else
         Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
              Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6);
+    tr->AddComponentFromJson({{"type", "DistanceObject"}}, layout);  // culled by distance on refresh ticks
     tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * 0.2f}, {"height", height},
                               {"center", {0, height * 0.5f, 0}}},
                              layout);
