@@ -1,7 +1,10 @@
 #include "game/traffic/TrackLapDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "game/traffic/CarControllerLighto.h"
 #include "game/traffic/CarAIControlLighto.h"
 
 using namespace wf;
@@ -76,6 +79,17 @@ void TrackLapDriver::FixedUpdate() {
             r.index = (r.index + 1) % n;
             ++r.passed;
             ai->target = points_[size_t(r.index)].get();
+        }
+    }
+    if (Trace::Enabled()) {
+        // "track.<car>.laps", ".speed" (m/s), ".gear" for --trace.
+        for (auto& r : runners_) {
+            const std::string key = "track." + r.ai->gameObject()->name();
+            Trace::Set(key + ".laps", r.passed / n);
+            if (auto* car = r.ai->carController.get()) {
+                Trace::Set(key + ".speed", std::round(car->CurrentSpeed() * 100.f) / 100.f);
+                Trace::Set(key + ".gear", car->GearNum());
+            }
         }
     }
 }
