@@ -29,6 +29,42 @@ std::shared_ptr<Mesh> MeshFilter::mesh() {
     return built_;
 }
 
+Mesh* MeshFilter::renderMesh(Mat4& local) {
+    if (custom_) {
+        local = Mat4(1.f);
+        return custom_.get();
+    }
+    if (!unit_ && !built_) {
+        int seg = std::clamp(segments, 3, 256);
+        Vec3 scale(1.f);
+        const char* unitShape = nullptr;
+        if (shape == "box" || shape == "cube" || shape == "wedge") {
+            unitShape = shape == "wedge" ? "wedge" : "box";
+            scale = size;
+        } else if (shape == "sphere") {
+            unitShape = "sphere";
+            scale = Vec3(size.x);
+        } else if (shape == "cylinder" || shape == "cone") {
+            unitShape = shape == "cone" ? "cone" : "cylinder";
+            scale = Vec3(size.x, size.y, size.x);
+        } else if (shape == "plane" || shape == "quad") {
+            unitShape = "plane";
+            scale = Vec3(size.x, 1.f, size.z);
+        }
+        // A zero size would make the transform singular; such shapes build exactly instead.
+        if (unitShape && scale.x != 0.f && scale.y != 0.f && scale.z != 0.f) {
+            unit_ = MeshBuilder::SharedShape(unitShape, Vec3(1.f), Vec3(0.f), seg);
+            unitLocal_ = glm::translate(Mat4(1.f), offset) * glm::scale(Mat4(1.f), scale);
+        }
+    }
+    if (unit_) {
+        local = unitLocal_;
+        return unit_.get();
+    }
+    local = Mat4(1.f);
+    return mesh().get();
+}
+
 // ---------------- Renderer ----------------
 
 std::shared_ptr<Material> Renderer::sharedMaterial() {
@@ -70,6 +106,11 @@ std::vector<MeshRenderer*>& MeshRenderers() {
 MeshRenderer::MeshRenderer() { MeshRenderers().push_back(this); }
 MeshRenderer::~MeshRenderer() { std::erase(MeshRenderers(), this); }
 const std::vector<MeshRenderer*>& MeshRenderer::Registry() { return MeshRenderers(); }
+
+MeshFilter* MeshRenderer::filter() {
+    if (!filter_ && gameObject()) filter_ = gameObject()->GetComponent<MeshFilter>();
+    return filter_.get();
+}
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
     t.Field("color", &MeshRenderer::color);

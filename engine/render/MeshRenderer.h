@@ -25,10 +25,18 @@ public:
     std::shared_ptr<Mesh> mesh();
     void SetMesh(std::shared_ptr<Mesh> m) { custom_ = std::move(m); }
     // Rebuilds the shape after `shape`, `size`, `offset` or `segments` changed.
-    void RefreshShape() { built_.reset(); }
+    void RefreshShape() {
+        built_.reset();
+        unit_.reset();
+    }
+    // For drawing: shapes that scale exactly (box, sphere, cylinder, cone, plane, quad, wedge)
+    // share one unit mesh placed by `local`, so that many differently sized props draw as
+    // instances of a few meshes. Others return mesh() with an identity `local`.
+    Mesh* renderMesh(Mat4& local);
 
 private:
-    std::shared_ptr<Mesh> custom_, built_;
+    std::shared_ptr<Mesh> custom_, built_, unit_;
+    Mat4 unitLocal_{1.f};
     std::string builtKey_;
 };
 
@@ -78,9 +86,11 @@ public:
     static void Reflect(TypeBuilder<MeshRenderer>& t);
 
     static const std::vector<MeshRenderer*>& Registry();
+    MeshFilter* filter();  // the MeshFilter of the same object (cached)
 
 protected:
     std::shared_ptr<Material> BuildMaterial() override;
+    Ptr<MeshFilter> filter_;
 };
 
 }  // namespace wf

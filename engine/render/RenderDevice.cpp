@@ -12,7 +12,7 @@ namespace wf {
 
 namespace {
 
-const char* kMainVS = R"(#version 330 core
+const char* kMainVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -22,30 +22,64 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uMainST, uDistortST, uRefrST;  // xy scale, zw offset
 uniform vec3 uCamPos;
+uniform vec3 uAmbient, uSunDir, uSunColor;
+uniform vec3 uFogParams;  // start, end, density
+uniform int uTwoSided;
+#ifdef INSTANCED
+layout(location = 4) in vec4 aM0;
+layout(location = 5) in vec4 aM1;
+layout(location = 6) in vec4 aM2;
+layout(location = 7) in vec4 aM3;
+layout(location = 8) in vec4 aTint;
+#endif
+out vec4 vTint;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV, vUV2, vUV3;
 out vec4 vColor;
+out vec3 vLight;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+#ifdef INSTANCED
+    mat4 model = mat4(aM0, aM1, aM2, aM3);
+    mat3 nmat = transpose(inverse(mat3(model)));
+    vTint = aTint;
+#else
+    mat4 model = uModel;
+    mat3 nmat = uNormalMat;
+    vTint = vec4(1.0);
+#endif
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = nmat * aNormal;
     vUV = aUV * uMainST.xy + uMainST.zw;
     vUV2 = aUV * uDistortST.xy + uDistortST.zw;
     vUV3 = aUV * uRefrST.xy + uRefrST.zw;
     vColor = aColor;
+#if !defined(UNLIT) && !defined(LIGHTS)
+    // Sun and ambient per vertex: exact for flat faces under a directional light, and the
+    // software rasteriser saves the work on every pixel.
+    vec3 n = normalize(vNormal);
+    float nl = dot(n, -uSunDir);
+    if (uTwoSided != 0) nl = abs(nl);
+    vLight = uAmbient + uSunColor * max(nl, 0.0);
+#else
+    vLight = vec3(1.0);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMainFS = R"(#version 330 core
+// Compiled in variants (see MainVariant): the software rasteriser pays for every
+// instruction of every pixel, so each material gets only the work it needs.
+const char* kMainFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV, vUV2, vUV3;
 in vec4 vColor;
+in vec3 vLight;
+in vec4 vTint;
 out vec4 fragColor;
 uniform sampler2D uMainTex, uDistortTex, uRefrTex;
-uniform int uFlags;  // 1 unlit, 2 vertex colours, 4 distortion, 8 refraction layer, 16 additive
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff, uDistortion;
@@ -56,45 +90,67 @@ uniform vec4 uLightPosRange[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDirCos[8];  // direction the spot points, w = cos(outer half angle), or -2 for a point light
 uniform float uLightInner[8];
-uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
 void main() {
     vec2 uv = vUV;
-    if ((uFlags & 4) != 0) uv += (texture(uDistortTex, vUV2).rg - 0.5) * uDistortion;
-    vec4 c = texture(uMainTex, uv) * uColor;
-    if ((uFlags & 2) != 0) c *= vColor;
-    if ((uFlags & 8) != 0) c.rgb = mix(c.rgb, c.rgb * texture(uRefrTex, vUV3).rgb * 2.0, 0.5);
+#ifdef DISTORT
+    uv += (texture(uDistortTex, vUV2).rg - 0.5) * uDistortion;
+#endif
+#ifdef TEX
+    vec4 c = texture(uMainTex, uv) * uColor * vTint;
+#else
+    vec4 c = uColor * vTint;
+#endif
+#ifdef VCOLOR
+    c *= vColor;
+#endif
+#ifdef REFR
+    c.rgb = mix(c.rgb, c.rgb * texture(uRefrTex, vUV3).rgb * 2.0, 0.5);
+#endif
+#ifdef CUTOFF
     if (c.a < uCutoff) discard;
+#endif
     vec3 rgb = c.rgb;
-    if ((uFlags & 1) == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 d = uLightPosRange[i].xyz - vWorld;
-            float dist = length(d);
-            vec3 l = d / max(dist, 1e-4);
-            float att = clamp(1.0 - dist / uLightPosRange[i].w, 0.0, 1.0);
-            att *= att;
-            if (uLightDirCos[i].w > -1.5) {
-                float cd = dot(-l, uLightDirCos[i].xyz);
-                att *= smoothstep(uLightDirCos[i].w, uLightInner[i], cd);
-            }
-            light += uLightColor[i].rgb * att * max(dot(n, l), 0.0);
+#if !defined(UNLIT) && !defined(LIGHTS)
+    rgb *= vLight;
+#endif
+#if !defined(UNLIT) && defined(LIGHTS)
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPosRange[i].xyz - vWorld;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float att = clamp(1.0 - dist / uLightPosRange[i].w, 0.0, 1.0);
+        att *= att;
+        if (uLightDirCos[i].w > -1.5) {
+            float cd = dot(-l, uLightDirCos[i].xyz);
+            att *= smoothstep(uLightDirCos[i].w, uLightInner[i], cd);
         }
-        rgb *= light;
+        light += uLightColor[i].rgb * att * max(dot(n, l), 0.0);
     }
+    rgb *= light;
+#endif
     rgb += uEmission;
-    if (uFogMode != 0) {
-        float d = length(vWorld - uCamPos);
-        float f;
-        if (uFogMode == 1) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-        else if (uFogMode == 2) f = exp(-uFogParams.z * d);
-        else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
-        rgb = (uFlags & 16) != 0 ? rgb * f : mix(uFogColor, rgb, f);
-        if ((uFlags & 16) != 0) c.a *= f;
-    }
+#if FOG != 0
+    // Per pixel: large polygons (water, walls) would smear a per-vertex fog.
+    float fd = length(vWorld - uCamPos);
+#if FOG == 1
+    float f = clamp((uFogParams.y - fd) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+#elif FOG == 2
+    float f = exp(-uFogParams.z * fd);
+#else
+    float f = exp(-(uFogParams.z * fd) * (uFogParams.z * fd));
+#endif
+#ifdef ADDITIVE
+    rgb *= f;
+    c.a *= f;
+#else
+    rgb = mix(uFogColor, rgb, f);
+#endif
+#endif
     fragColor = vec4(rgb, c.a);
 }
 )";
@@ -165,20 +221,20 @@ GLuint Compile(GLenum type, const char* src, const char* what) {
 
 RenderDevice* gDevice = nullptr;
 
+// Uniform locations are looked up once per program, not per draw.
+enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, Count };
+const char* const kUniNames[] = {"uAmbient", "uCamPos", "uColor", "uCutoff", "uDistortST", "uDistortTex", "uDistortion", "uEmission", "uFogColor", "uFogParams", "uGround", "uHorizon", "uInvViewProj", "uLightColor", "uLightCount", "uLightDirCos", "uLightInner", "uLightPosRange", "uMainST", "uMainTex", "uModel", "uNormalMat", "uRefrST", "uRefrTex", "uScreen", "uSunColor", "uSunDir", "uTex", "uTint", "uTop", "uTwoSided", "uViewProj"};
+
 }  // namespace
 
 struct RenderDevice::Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> locs;
-    GLint Loc(const char* n) {
-        auto it = locs.find(n);
-        if (it != locs.end()) return it->second;
-        GLint l = glGetUniformLocation(id, n);
-        locs.emplace(n, l);
-        return l;
-    }
-    bool Build(const char* vs, const char* fs, const char* what) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
+    GLint locs[int(Uni::Count)] = {};
+    GLint L(Uni u) const { return locs[int(u)]; }
+    unsigned camVersion = 0, envVersion = 0;
+    bool Build(const char* vs, const char* fs, const char* what, const std::string& header = "") {
+        std::string vsrc = header.empty() ? vs : header + vs, fsrc = header.empty() ? fs : header + fs;
+        GLuint v = Compile(GL_VERTEX_SHADER, vsrc.c_str(), what), f = Compile(GL_FRAGMENT_SHADER, fsrc.c_str(), what);
         if (!v || !f) return false;
         id = glCreateProgram();
         glAttachShader(id, v);
@@ -194,6 +250,7 @@ struct RenderDevice::Program {
             Log::Error("Renderer: {} program does not link: {}", what, log);
             return false;
         }
+        for (int i = 0; i < int(Uni::Count); ++i) locs[i] = glGetUniformLocation(id, kUniNames[i]);
         return true;
     }
     ~Program() {
@@ -228,6 +285,7 @@ RenderDevice::~RenderDevice() {
         if (dynEbo_) glDeleteBuffers(1, &dynEbo_);
         if (guiVao_) glDeleteVertexArrays(1, &guiVao_);
         if (guiVbo_) glDeleteBuffers(1, &guiVbo_);
+        if (instVbo_) glDeleteBuffers(1, &instVbo_);
     }
 }
 
@@ -239,18 +297,13 @@ bool RenderDevice::Init() {
         Log::Error("Renderer: OpenGL 3.3 is needed, this context has {}.{}", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
-    main_ = std::make_unique<Program>();
     sky_ = std::make_unique<Program>();
     gui_ = std::make_unique<Program>();
-    if (!main_->Build(kMainVS, kMainFS, "surface") || !sky_->Build(kSkyVS, kSkyFS, "sky") ||
-        !gui_->Build(kGuiVS, kGuiFS, "GUI"))
-        return false;
-    glUseProgram(main_->id);
-    glUniform1i(main_->Loc("uMainTex"), 0);
-    glUniform1i(main_->Loc("uDistortTex"), 1);
-    glUniform1i(main_->Loc("uRefrTex"), 2);
+    if (!sky_->Build(kSkyVS, kSkyFS, "sky") || !gui_->Build(kGuiVS, kGuiFS, "GUI")) return false;
+    // The most common variants up front, so that a broken driver shows at start-up.
+    if (!MainVariant(kTex) || !MainVariant(kVColor)) return false;
     glUseProgram(gui_->id);
-    glUniform1i(gui_->Loc("uTex"), 0);
+    glUniform1i(gui_->L(Uni::uTex), 0);
     skyQuad_ = MeshBuilder::Plane(1, 1);
 
     glGenVertexArrays(1, &dynVao_);
@@ -315,40 +368,88 @@ void RenderDevice::SetCamera(const Mat4& view, const Mat4& proj, Vec3 cameraPosi
     proj_ = proj;
     viewProj_ = proj * view;
     camPos_ = cameraPosition;
-    glUseProgram(main_->id);
-    glUniformMatrix4fv(main_->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniform3fv(main_->Loc("uCamPos"), 1, glm::value_ptr(camPos_));
+    ++camVersion_;
 }
 
 void RenderDevice::SetEnvironment(const Environment& env) {
-    glUseProgram(main_->id);
-    glUniform3fv(main_->Loc("uAmbient"), 1, glm::value_ptr(env.ambient));
-    Vec3 sd = Vector3::Normalized(env.sunDirection);
-    glUniform3fv(main_->Loc("uSunDir"), 1, glm::value_ptr(sd));
-    glUniform3fv(main_->Loc("uSunColor"), 1, glm::value_ptr(env.sunColor));
-    glUniform1i(main_->Loc("uFogMode"), int(env.fogMode));
-    glUniform3fv(main_->Loc("uFogColor"), 1, glm::value_ptr(env.fogColor));
-    glUniform3f(main_->Loc("uFogParams"), env.fogStart, env.fogEnd, env.fogDensity);
-    int n = std::min<int>(kMaxLights, int(env.lights.size()));
-    Vec4 posRange[kMaxLights], color[kMaxLights], dirCos[kMaxLights];
-    float inner[kMaxLights];
-    for (int i = 0; i < n; ++i) {
-        const LightData& l = env.lights[i];
-        posRange[i] = Vec4(l.position, std::max(l.range, 0.01f));
-        color[i] = Vec4(l.color, 1);
-        dirCos[i] = Vec4(Vector3::Normalized(l.direction), l.spot ? l.cosOuter : -2.f);
-        inner[i] = l.spot ? std::max(l.cosInner, l.cosOuter + 1e-3f) : 1.f;
-    }
-    glUniform1i(main_->Loc("uLightCount"), n);
-    if (n) {
-        glUniform4fv(main_->Loc("uLightPosRange"), n, glm::value_ptr(posRange[0]));
-        glUniform4fv(main_->Loc("uLightColor"), n, glm::value_ptr(color[0]));
-        glUniform4fv(main_->Loc("uLightDirCos"), n, glm::value_ptr(dirCos[0]));
-        glUniform1fv(main_->Loc("uLightInner"), n, inner);
-    }
+    env_ = env;
+    ++envVersion_;
 }
 
-void RenderDevice::ApplyMaterialState(const Material& mat) {
+RenderDevice::Program* RenderDevice::MainVariant(int key) {
+    auto it = variants_.find(key);
+    if (it != variants_.end()) return it->second.get();
+    std::string h = "#version 330 core\n";
+    if (key & kUnlit) h += "#define UNLIT\n";
+    if (key & kVColor) h += "#define VCOLOR\n";
+    if (key & kDistort) h += "#define DISTORT\n";
+    if (key & kRefr) h += "#define REFR\n";
+    if (key & kAdditive) h += "#define ADDITIVE\n";
+    if (key & kCutoff) h += "#define CUTOFF\n";
+    if (key & kLights) h += "#define LIGHTS\n";
+    if (key & kTex) h += "#define TEX\n";
+    if (key & kInstanced) h += "#define INSTANCED\n";
+    h += "#define FOG " + std::to_string((key >> kFogShift) & 3) + "\n";
+    auto p = std::make_unique<Program>();
+    if (!p->Build(kMainVS, kMainFS, "surface", h)) {
+        variants_[key] = nullptr;
+        return nullptr;
+    }
+    glUseProgram(p->id);
+    glUniform1i(p->L(Uni::uMainTex), 0);
+    glUniform1i(p->L(Uni::uDistortTex), 1);
+    glUniform1i(p->L(Uni::uRefrTex), 2);
+    current_ = nullptr;
+    return (variants_[key] = std::move(p)).get();
+}
+
+RenderDevice::Program* RenderDevice::UseMain(int key) {
+    Program* p = MainVariant(key);
+    if (!p) {
+        // Fall back to the plainest variant rather than drawing nothing.
+        p = MainVariant(kUnlit);
+        if (!p) return nullptr;
+    }
+    if (p != current_) {
+        glUseProgram(p->id);
+        current_ = p;
+    }
+    if (p->camVersion != camVersion_) {
+        glUniformMatrix4fv(p->L(Uni::uViewProj), 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform3fv(p->L(Uni::uCamPos), 1, glm::value_ptr(camPos_));
+        p->camVersion = camVersion_;
+    }
+    if (p->envVersion != envVersion_) {
+        const Environment& env = env_;
+        glUniform3fv(p->L(Uni::uAmbient), 1, glm::value_ptr(env.ambient));
+        Vec3 sd = Vector3::Normalized(env.sunDirection);
+        glUniform3fv(p->L(Uni::uSunDir), 1, glm::value_ptr(sd));
+        glUniform3fv(p->L(Uni::uSunColor), 1, glm::value_ptr(env.sunColor));
+        glUniform3fv(p->L(Uni::uFogColor), 1, glm::value_ptr(env.fogColor));
+        glUniform3f(p->L(Uni::uFogParams), env.fogStart, env.fogEnd, env.fogDensity);
+        int n = std::min<int>(kMaxLights, int(env.lights.size()));
+        Vec4 posRange[kMaxLights], color[kMaxLights], dirCos[kMaxLights];
+        float inner[kMaxLights];
+        for (int i = 0; i < n; ++i) {
+            const LightData& l = env.lights[i];
+            posRange[i] = Vec4(l.position, std::max(l.range, 0.01f));
+            color[i] = Vec4(l.color, 1);
+            dirCos[i] = Vec4(Vector3::Normalized(l.direction), l.spot ? l.cosOuter : -2.f);
+            inner[i] = l.spot ? std::max(l.cosInner, l.cosOuter + 1e-3f) : 1.f;
+        }
+        glUniform1i(p->L(Uni::uLightCount), n);
+        if (n) {
+            glUniform4fv(p->L(Uni::uLightPosRange), n, glm::value_ptr(posRange[0]));
+            glUniform4fv(p->L(Uni::uLightColor), n, glm::value_ptr(color[0]));
+            glUniform4fv(p->L(Uni::uLightDirCos), n, glm::value_ptr(dirCos[0]));
+            glUniform1fv(p->L(Uni::uLightInner), n, inner);
+        }
+        p->envVersion = envVersion_;
+    }
+    return p;
+}
+
+RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, bool instanced) {
     bool transparent = mat.isTransparent();
     if (transparent) {
         glEnable(GL_BLEND);
@@ -362,40 +463,49 @@ void RenderDevice::ApplyMaterialState(const Material& mat) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    int flags = 0;
-    if (mat.unlit) flags |= 1;
-    if (mat.vertexColors) flags |= 2;
-    if (mat.additive) flags |= 16;
-    auto bindProp = [&](const char* name, int unit, const char* stName, int flag) {
-        const Material::TextureProperty* p = mat.FindTextureProperty(name);
-        Texture* t = p && p->texture ? p->texture.get() : nullptr;
-        if (!t && unit == 0) t = Texture::White().get();
-        if (t) {
-            t->Bind(unit);
-            flags |= flag;
-        }
-        Vec2 s = p ? p->scale : Vec2(1.f), o = p ? p->offset : Vec2(0.f);
-        glUniform4f(main_->Loc(stName), s.x, s.y, o.x, o.y);
-    };
-    bindProp("_MainTex", 0, "uMainST", 0);
-    bindProp("_DistortTex", 1, "uDistortST", 4);
-    bindProp("_RefractionLayer", 2, "uRefrST", 8);
+    const Material::TextureProperty* props[3] = {mat.FindTextureProperty("_MainTex"),
+                                                 mat.FindTextureProperty("_DistortTex"),
+                                                 mat.FindTextureProperty("_RefractionLayer")};
+    int key = 0;
+    if (mat.unlit) key |= kUnlit;
+    if (mat.vertexColors) key |= kVColor;
+    if (mat.additive) key |= kAdditive;
+    if (mat.alphaCutoff > 0.f) key |= kCutoff;
+    if (props[0] && props[0]->texture) key |= kTex;
+    if (props[1] && props[1]->texture) key |= kDistort | kTex;
+    if (props[2] && props[2]->texture) key |= kRefr;
+    if (!mat.unlit && !env_.lights.empty()) key |= kLights;
+    if (instanced) key |= kInstanced;
+    key |= int(env_.fogMode) << kFogShift;
+    Program* p = UseMain(key);
+    if (!p) return nullptr;
+    const Uni stNames[3] = {Uni::uMainST, Uni::uDistortST, Uni::uRefrST};
+    for (int unit = 0; unit < 3; ++unit) {
+        const Material::TextureProperty* tp = props[unit];
+        if (tp && tp->texture) tp->texture->Bind(unit);
+        else if (unit == 0 && (key & kTex)) Texture::White()->Bind(0);
+        Vec2 sc = tp ? tp->scale : Vec2(1.f), o = tp ? tp->offset : Vec2(0.f);
+        glUniform4f(p->L(stNames[unit]), sc.x, sc.y, o.x, o.y);
+    }
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(main_->Loc("uFlags"), flags);
-    glUniform4f(main_->Loc("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-    glUniform3f(main_->Loc("uEmission"), mat.emission.r, mat.emission.g, mat.emission.b);
-    glUniform1f(main_->Loc("uCutoff"), mat.alphaCutoff);
-    glUniform1f(main_->Loc("uDistortion"), mat.distortion);
+    // Instanced draws carry each instance's colour in the tint.
+    if (instanced) glUniform4f(p->L(Uni::uColor), 1, 1, 1, 1);
+    else glUniform4f(p->L(Uni::uColor), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    glUniform3f(p->L(Uni::uEmission), mat.emission.r, mat.emission.g, mat.emission.b);
+    glUniform1f(p->L(Uni::uCutoff), mat.alphaCutoff);
+    glUniform1f(p->L(Uni::uDistortion), mat.distortion);
+    glUniform1i(p->L(Uni::uTwoSided), mat.doubleSided ? 1 : 0);
+    return p;
 }
 
 void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) {
     if (mesh.indices.empty()) return;
-    glUseProgram(main_->id);
-    ApplyMaterialState(mat);
+    Program* p = ApplyMaterialState(mat, false);
+    if (!p) return;
     glDepthMask(mat.isTransparent() ? GL_FALSE : GL_TRUE);
-    glUniformMatrix4fv(main_->Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix4fv(p->L(Uni::uModel), 1, GL_FALSE, glm::value_ptr(model));
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(main_->Loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    glUniformMatrix3fv(p->L(Uni::uNormalMat), 1, GL_FALSE, glm::value_ptr(nm));
     // A mirrored transform (negative scale) turns the winding inside out.
     bool mirrored = glm::determinant(glm::mat3(model)) < 0;
     if (mirrored) glFrontFace(GL_CCW);
@@ -406,17 +516,43 @@ void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) 
     stats_.triangles += int64_t(mesh.indices.size() / 3);
 }
 
+void RenderDevice::DrawInstanced(Mesh& mesh, const Material& mat, const Instance* inst, int count, bool mirrored) {
+    if (mesh.indices.empty() || count <= 0) return;
+    Program* p = ApplyMaterialState(mat, true);
+    if (!p) return;
+    glDepthMask(mat.isTransparent() ? GL_FALSE : GL_TRUE);
+    mesh.Bind();
+    if (!instVbo_) glGenBuffers(1, &instVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
+    size_t bytes = size_t(count) * sizeof(Instance);
+    if (bytes > instCap_) {
+        instCap_ = std::max(bytes, instCap_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, instCap_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, inst);
+    for (int i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(4 + i);
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(sizeof(Vec4) * i));
+        glVertexAttribDivisor(4 + i, 1);
+    }
+    if (mirrored) glFrontFace(GL_CCW);
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, count);
+    if (mirrored) glFrontFace(GL_CW);
+    stats_.drawCalls++;
+    stats_.triangles += int64_t(mesh.indices.size() / 3) * count;
+}
+
 void RenderDevice::DrawDynamic(const std::vector<Vertex>& verts, const std::vector<uint32_t>& indices,
                                const Material& mat, bool depthWrite) {
     if (indices.empty()) return;
-    glUseProgram(main_->id);
-    ApplyMaterialState(mat);
+    Program* p = ApplyMaterialState(mat, false);
+    if (!p) return;
     glDisable(GL_CULL_FACE);
     glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     Mat4 id(1.f);
     glm::mat3 nm(1.f);
-    glUniformMatrix4fv(main_->Loc("uModel"), 1, GL_FALSE, glm::value_ptr(id));
-    glUniformMatrix3fv(main_->Loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+    glUniformMatrix4fv(p->L(Uni::uModel), 1, GL_FALSE, glm::value_ptr(id));
+    glUniformMatrix3fv(p->L(Uni::uNormalMat), 1, GL_FALSE, glm::value_ptr(nm));
     glBindVertexArray(dynVao_);
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
     size_t vb = verts.size() * sizeof(Vertex), ib = indices.size() * sizeof(uint32_t);
@@ -439,15 +575,18 @@ void RenderDevice::DrawDynamic(const std::vector<Vertex>& verts, const std::vect
 
 void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
     glUseProgram(sky_->id);
+    current_ = nullptr;
     Mat4 inv = glm::inverse(viewProj_);
-    glUniformMatrix4fv(sky_->Loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(sky_->Loc("uTop"), 1, glm::value_ptr(top));
-    glUniform3fv(sky_->Loc("uHorizon"), 1, glm::value_ptr(horizon));
-    glUniform3fv(sky_->Loc("uGround"), 1, glm::value_ptr(ground));
-    glUniform4f(sky_->Loc("uTint"), tint.r, tint.g, tint.b, tint.a);
+    glUniformMatrix4fv(sky_->L(Uni::uInvViewProj), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_->L(Uni::uTop), 1, glm::value_ptr(top));
+    glUniform3fv(sky_->L(Uni::uHorizon), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_->L(Uni::uGround), 1, glm::value_ptr(ground));
+    glUniform4f(sky_->L(Uni::uTint), tint.r, tint.g, tint.b, tint.a);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque pass at the far plane: only pixels nothing covered get sky.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     skyQuad_->Bind();
     glDrawElements(GL_TRIANGLES, GLsizei(skyQuad_->indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -460,7 +599,8 @@ void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
 void RenderDevice::BeginGui(int width, int height) {
     glViewport(0, 0, width, height);
     glUseProgram(gui_->id);
-    glUniform2f(gui_->Loc("uScreen"), float(width), float(height));
+    current_ = nullptr;
+    glUniform2f(gui_->L(Uni::uScreen), float(width), float(height));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);

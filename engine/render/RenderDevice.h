@@ -5,6 +5,7 @@
 // components keep simulating exactly the same.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
@@ -60,10 +61,18 @@ public:
     void SetEnvironment(const Environment& env);
 
     void DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model);
+    // Many copies of one mesh with one material; each has its own transform and colour
+    // (which replaces the material's colour).
+    struct Instance {
+        Mat4 model;
+        Vec4 color;
+    };
+    void DrawInstanced(Mesh& mesh, const Material& mat, const Instance* instances, int count, bool mirrored = false);
     // Vertices already in world space (particles, flares, 3D text quads).
     void DrawDynamic(const std::vector<Vertex>& verts, const std::vector<uint32_t>& indices, const Material& mat,
                      bool depthWrite = false);
-    // Background gradient over the whole viewport, behind everything drawn after it.
+    // Background gradient at the far plane: call after the opaque objects (it fills the
+    // pixels they left) and before transparent ones.
     void DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint);
 
     // Screen-space coloured/textured triangles (pixels, top-left origin) for the GUI.
@@ -86,14 +95,25 @@ public:
 private:
     RenderDevice() = default;
     bool Init();
-    void ApplyMaterialState(const Material& mat);
-
     struct Program;
-    std::unique_ptr<Program> main_, sky_, gui_;
+    Program* ApplyMaterialState(const Material& mat, bool instanced);
+    enum VariantBits {
+        kUnlit = 1, kVColor = 2, kDistort = 4, kRefr = 8, kAdditive = 16, kCutoff = 32, kLights = 64, kTex = 128,
+        kInstanced = 256, kFogShift = 10
+    };
+    Program* MainVariant(int key);
+    Program* UseMain(int key);
+
+    std::unique_ptr<Program> sky_, gui_;
+    std::unordered_map<int, std::unique_ptr<Program>> variants_;
+    Program* current_ = nullptr;
+    Environment env_;
+    unsigned camVersion_ = 1, envVersion_ = 1;
     std::shared_ptr<Mesh> skyQuad_;
     uint32_t dynVao_ = 0, dynVbo_ = 0, dynEbo_ = 0;
     size_t dynVboCap_ = 0, dynEboCap_ = 0;
-    uint32_t guiVao_ = 0, guiVbo_ = 0;
+    uint32_t guiVao_ = 0, guiVbo_ = 0, instVbo_ = 0;
+    size_t instCap_ = 0;
     size_t guiVboCap_ = 0;
     Mat4 view_{1.f}, proj_{1.f}, viewProj_{1.f};
     Vec3 camPos_{0.f};

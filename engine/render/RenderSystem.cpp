@@ -69,7 +69,33 @@ struct Item {
     int queue = 0;
     // Dynamic geometry (particles, flares, text) instead of a mesh.
     int dynamic = -1;
+    bool instanced = false;
 };
+
+// Everything about a material's look except its main colour: materials that agree on it
+// draw together as instances, each with its own colour.
+uint64_t LookHash(const Material& m) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    int flags = (m.unlit ? 1 : 0) | (m.transparent ? 2 : 0) | (m.additive ? 4 : 0) | (m.doubleSided ? 8 : 0) |
+                (m.vertexColors ? 16 : 0);
+    mix(&flags, sizeof flags);
+    mix(&m.alphaCutoff, sizeof m.alphaCutoff);
+    mix(&m.distortion, sizeof m.distortion);
+    mix(&m.emission, sizeof m.emission);
+    for (auto& [name, tp] : m.textures()) {
+        if (!tp.texture) continue;
+        const void* t = tp.texture.get();
+        mix(name.data(), name.size());
+        mix(&t, sizeof t);
+        mix(&tp.offset, sizeof tp.offset);
+        mix(&tp.scale, sizeof tp.scale);
+    }
+    return h;
+}
 
 struct TerrainCache {
     int id = 0;
@@ -210,11 +236,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
 
     // Clear.
     switch (cam->clearFlags) {
-        case CameraClearFlags::Skybox:
-            dev->Clear(false, true, cam->clearColor);
-            dev->DrawSky(V3(RenderSettings::skyTop), V3(RenderSettings::skyHorizon), V3(RenderSettings::skyGround),
-                         RenderSettings::skyTint);
-            break;
+        case CameraClearFlags::Skybox: dev->Clear(false, true, cam->clearColor); break;
         case CameraClearFlags::SolidColor: dev->Clear(true, true, cam->clearColor); break;
         case CameraClearFlags::Depth: dev->Clear(first, true, cam->clearColor); break;
         case CameraClearFlags::Nothing:
@@ -281,13 +303,15 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
     for (MeshRenderer* r : MeshRenderer::Registry()) {
         GameObject* go = r->gameObject();
         if (!go || !r->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, go->layer())) continue;
-        MeshFilter* mf = go->GetComponent<MeshFilter>();
+        MeshFilter* mf = r->filter();
         if (!mf) continue;
-        Mesh* mesh = mf->mesh().get();
+        Mat4 local;
+        Mesh* mesh = mf->renderMesh(local);
         if (!mesh || mesh->indices.empty()) continue;
         Mat4 model = r->transform()->localToWorldMatrix();
         auto fit = facing.find(go);
         if (fit != facing.end()) model = FacingModel(model, camRot, fit->second, camPos);
+        model = model * local;
         const Bounds& b = mesh->bounds();
         Vec3 c = Vec3(model * Vec4(b.center(), 1.f));
         float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
@@ -299,6 +323,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         }
         const Material* mat = r->sharedMaterial().get();
         Item it{mesh, mat, model, d, mat->renderQueue};
+        it.instanced = !mat->isTransparent();
         (mat->isTransparent() ? transparent : opaque).push_back(it);
     }
 
@@ -446,7 +471,47 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         if (a.queue != b.queue) return a.queue < b.queue;
         return a.dist > b.dist;
     });
-    for (auto& it : opaque) dev->DrawMesh(*it.mesh, *it.mat, it.model);
+    // Opaque props: grouped by mesh and look, each group one instanced draw, groups in the
+    // order of their nearest member.
+    struct Group {
+        Mesh* mesh;
+        const Material* mat;
+        bool mirrored;
+        float nearest;
+        std::vector<RenderDevice::Instance> inst;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<uint64_t, size_t> groupOf;
+    std::vector<size_t> order;  // draw order: groups (tagged) and single items
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        Item& it = opaque[i];
+        if (!it.instanced) {
+            order.push_back(i << 1);
+            continue;
+        }
+        bool mirrored = glm::determinant(glm::mat3(it.model)) < 0;
+        uint64_t key = LookHash(*it.mat) ^ (uint64_t(reinterpret_cast<uintptr_t>(it.mesh)) * 0x9E3779B97F4A7C15ull) ^
+                       (mirrored ? 0x5bd1e995ull : 0);
+        auto [g, fresh] = groupOf.try_emplace(key, groups.size());
+        if (fresh) {
+            groups.push_back({it.mesh, it.mat, mirrored, it.dist, {}});
+            order.push_back((g->second << 1) | 1);
+        }
+        Color c = it.mat->color;
+        groups[g->second].inst.push_back({it.model, Vec4(c.r, c.g, c.b, c.a)});
+    }
+    for (size_t o : order) {
+        if (o & 1) {
+            Group& g = groups[o >> 1];
+            dev->DrawInstanced(*g.mesh, *g.mat, g.inst.data(), int(g.inst.size()), g.mirrored);
+        } else {
+            Item& it = opaque[o >> 1];
+            dev->DrawMesh(*it.mesh, *it.mat, it.model);
+        }
+    }
+    if (cam->clearFlags == CameraClearFlags::Skybox)
+        dev->DrawSky(V3(RenderSettings::skyTop), V3(RenderSettings::skyHorizon), V3(RenderSettings::skyGround),
+                     RenderSettings::skyTint);
     for (auto& it : transparent) {
         if (it.dynamic >= 0) dev->DrawDynamic(dyn[it.dynamic].v, dyn[it.dynamic].i, *it.mat);
         else dev->DrawMesh(*it.mesh, *it.mat, it.model);

@@ -1,0 +1,152 @@
+// Frames per second of the renderer on the software rasteriser (or whatever GL the machine
+// has), offscreen: a reference scene (terrain in chunks, 100 objects, 20 particle systems,
+// HUD text) and the first flight map seen from a helicopter, at 800x480 and 1280x720.
+#include <benchmark/benchmark.h>
+#include <stb/stb_image_write.h>
+#include <cstdlib>
+#include <SDL.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Gl.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct Context {
+    std::unique_ptr<wf::platform::Window> window;
+    bool Open(int w, int h) {
+        Close();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        window = std::make_unique<wf::platform::Window>();
+        wf::platform::WindowOptions o;
+        o.width = w;
+        o.height = h;
+        o.hidden = true;
+        o.vsync = false;
+        if (!window->Open(o) || !wf::RenderDevice::Create()) return false;
+        wf::EngineOptions eo;
+        eo.headless = true;
+        eo.inMemoryPrefs = true;
+        eo.screenWidth = w;
+        eo.screenHeight = h;
+        wf::Engine::Init(eo);
+        return true;
+    }
+    void Close() {
+        if (!window) return;
+        wf::Engine::Shutdown();
+        wf::RenderDevice::Destroy();
+        window->Close();
+        window.reset();
+    }
+    ~Context() { Close(); }
+};
+
+json ReferenceScene() {
+    json objects = json::array();
+    objects.push_back({{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 120, -160}}, {"rotation", {22, 0, 0}},
+                       {"components", {{{"type", "Camera"}, {"farClip", 2500}}, {{"type", "FlareLayer"}}}}});
+    objects.push_back({{"name", "Sun"}, {"rotation", {50, 30, 0}}, {"components", {{{"type", "Light"}, {"lightType", "directional"}}}}});
+    objects.push_back({{"name", "Terrain"}, {"position", {-2000, 0, -2000}},
+                       {"components", {{{"type", "Terrain"}, {"size", {4000, 400, 4000}}, {"resolution", 513},
+                                        {"baseHeight", 20}, {"noiseAmplitude", 60}, {"noiseScale", 800}}}}});
+    const char* shapes[] = {"box", "sphere", "cylinder", "cone", "capsule", "torus", "wedge"};
+    for (int i = 0; i < 100; ++i) {
+        float x = float((i % 10) - 5) * 30.f, z = float(i / 10) * 30.f;
+        objects.push_back({{"name", "Prop"}, {"position", {x, 70, z}}, {"rotation", {0, i * 17, 0}},
+                           {"components", {{{"type", "MeshFilter"}, {"shape", shapes[i % 7]}, {"size", {6, 8, 6}}},
+                                           {{"type", "MeshRenderer"}, {"color", {0.3f + 0.007f * i, 0.5f, 0.7f, 1}}}}}});
+    }
+    for (int i = 0; i < 20; ++i) {
+        float x = float((i % 5) - 2) * 40.f, z = float(i / 5) * 60.f + 20.f;
+        bool fire = i % 2 == 0;
+        objects.push_back({{"name", fire ? "Fire" : "Smoke"}, {"position", {x, 72, z}},
+                           {"components", {{{"type", "ParticleSystem"}, {"emissionRate", fire ? 60 : 15},
+                                            {"startLifetime", fire ? json{0.6, 1.2} : json{3, 4}},
+                                            {"startSize", fire ? json{1, 2} : json{2, 3}}, {"additive", fire},
+                                            {"startColor", fire ? json{1, 0.5, 0.1, 1} : json{0.4, 0.4, 0.4, 0.5}},
+                                            {"simulationSpace", "world"}}}}});
+    }
+    for (int i = 0; i < 10; ++i)
+        objects.push_back({{"name", "Title"}, {"position", {(i - 5) * 30.f, 85, 60}},
+                           {"components", {{{"type", "TextMesh"}, {"text", "Mission " + std::to_string(i + 1)}, {"characterSize", 4}}}}});
+    return {{"name", "Reference"},
+            {"settings", {{"render", {{"fog", {{"mode", "linear"}, {"start", 300}, {"end", 2200}, {"color", {0.7, 0.78, 0.86}}}}}}}},
+            {"objects", objects}};
+}
+
+// WF_BENCH_SHOT=dir writes what each benchmark drew, to look at.
+void MaybeShoot(const benchmark::State& state, const char* name) {
+    const char* dir = std::getenv("WF_BENCH_SHOT");
+    if (!dir) return;
+    int w = int(state.range(0)), h = int(state.range(1));
+    std::vector<uint8_t> px;
+    if (!wf::RenderDevice::Get()->ReadPixels(w, h, px)) return;
+    std::string path = std::string(dir) + "/" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4);
+}
+
+void RunFrames(benchmark::State& state) {
+    int64_t tris = 0, draws = 0;
+    for (auto _ : state) {
+        wf::Engine::Frame(1.f / 60.f);
+        glFinish();
+        tris = wf::RenderSystem::LastStats().triangles;
+        draws = wf::RenderSystem::LastStats().drawCalls;
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = double(tris);
+    state.counters["draws"] = double(draws);
+}
+
+void BM_ReferenceScene(benchmark::State& state) {
+    Context ctx;
+    if (!ctx.Open(int(state.range(0)), int(state.range(1)))) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    wf::SceneManager::LoadSceneFromJson(ReferenceScene(), "reference");
+    for (int i = 0; i < 30; ++i) wf::Engine::Frame(1.f / 60.f);  // particles fill up, meshes upload
+    MaybeShoot(state, "reference");
+    RunFrames(state);
+}
+
+void BM_FlightMap1(benchmark::State& state) {
+    Context ctx;
+    if (!ctx.Open(int(state.range(0)), int(state.range(1)))) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    if (!wf::SceneManager::LoadSceneNow("FreeFlight1")) {
+        state.SkipWithError("FreeFlight1 did not load");
+        return;
+    }
+    // A helicopter's view: 60 m up over the middle of the map, looking a little down.
+    if (!wf::Camera::main()) {
+        auto* go = wf::GameObject::Create("Main Camera");
+        go->SetTag("MainCamera");
+        auto* cam = go->AddComponent<wf::Camera>();
+        cam->farClip = 2500;
+    }
+    wf::Camera* cam = wf::Camera::main();
+    cam->transform()->SetPosition({0, 120, -300});
+    cam->transform()->SetEulerAngles({12, 20, 0});
+    for (int i = 0; i < 10; ++i) wf::Engine::Frame(1.f / 60.f);
+    MaybeShoot(state, "map1");
+    RunFrames(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReferenceScene)->Args({800, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FlightMap1)->Args({800, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
