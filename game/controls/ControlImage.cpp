@@ -12,7 +12,7 @@ Rect ControlImage::GuiRect() const {
 }
 
 void ControlImage::OnGUI() {
-    if (rect.width <= 0.f || rect.height <= 0.f) return;
+    if (rect.width <= 0.f || rect.height <= 0.f || color.a <= 0.f) return;
     GUI::depth = depth;
     Color saved = GUI::color;
     GUI::color = color;

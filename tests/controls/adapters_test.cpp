@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Reflect.h"
 #include "fixture.h"
+#include "game/controls/ControlSettings.h"
 #include "game/controls/GuiButton.h"
 #include "game/controls/GuiPad.h"
 #include "game/controls/InputClavier.h"
@@ -64,9 +65,11 @@ struct FlightSceneFixture : ControlsFixture {
     CameraMove* cam = nullptr;
     GameObject* controls = nullptr;
     bool intro = false;
+    int padMode = 0;
 
     void Build() {
         Start();
+        Config::PadMode = padMode;
         TestMap::shows = TestMap::hides = 0;
         TestManager::aborts = TestManager::winEnds = 0;
         TestWrite::clears = 0;
@@ -189,25 +192,78 @@ TEST_F(FlightSceneFixture, BackKeyByState) {
     EXPECT_TRUE(controls->activeSelf());
 }
 
-TEST_F(FlightSceneFixture, KeyboardAxesReachTheForcesThroughTheCurves) {
+TEST_F(FlightSceneFixture, KeysAndGamePadSticksFlyThroughTheNamedAxes) {
     Ready();
-    Input::SetAxisOverride("Vertical", 1.f);
-    Input::SetAxisOverride("Horizontal", -1.f);
+    enum Field { Fwd, Right, Strafe, Alt };
+    auto value = [&](Field f) {
+        switch (f) {
+            case Fwd: return heli->forceForward;
+            case Right: return heli->forceRight;
+            case Strafe: return heli->forceStrafe;
+            default: return heli->forceAltitude;
+        }
+    };
+    struct Case {
+        const char* name;
+        KeyCode key;                 // None: a game-pad stick instead
+        PadAxis axis;
+        float stick;
+        Field field;
+        float sign;
+    } cases[] = {
+        {"up arrow", KeyCode::UpArrow, PadAxis::LeftX, 0, Fwd, +1},
+        {"down arrow", KeyCode::DownArrow, PadAxis::LeftX, 0, Fwd, -1},
+        {"right arrow", KeyCode::RightArrow, PadAxis::LeftX, 0, Right, +1},
+        {"left arrow", KeyCode::LeftArrow, PadAxis::LeftX, 0, Right, -1},
+        {"D", KeyCode::D, PadAxis::LeftX, 0, Strafe, +1},
+        {"A", KeyCode::A, PadAxis::LeftX, 0, Strafe, -1},
+        {"W", KeyCode::W, PadAxis::LeftX, 0, Alt, +1},
+        {"S", KeyCode::S, PadAxis::LeftX, 0, Alt, -1},
+        {"right stick up", KeyCode::None, PadAxis::RightY, 1, Fwd, +1},
+        {"right stick left", KeyCode::None, PadAxis::RightX, -1, Right, -1},
+        {"left stick right", KeyCode::None, PadAxis::LeftX, 1, Strafe, +1},
+        {"left stick down", KeyCode::None, PadAxis::LeftY, -1, Alt, -1},
+    };
+    Input::FeedGamepadConnected(true, "test pad");
+    for (auto& k : cases) {
+        if (k.key != KeyCode::None) Input::FeedKey(k.key, true);
+        else Input::FeedGamepadAxis(k.axis, k.stick);
+        Frames(45);  // keys rise to full deflection in well under a second
+        float v = value(k.field);
+        EXPECT_GT(v * k.sign, 0.9f) << k.name;
+        for (Field other : {Fwd, Right, Strafe, Alt})
+            if (other != k.field) EXPECT_NEAR(value(other), 0.f, 1e-4f) << k.name << " leaks into " << other;
+        if (k.key != KeyCode::None) Input::FeedKey(k.key, false);
+        else Input::FeedGamepadAxis(k.axis, 0.f);
+        Frames(45);  // back to neutral: a released axis writes curve(0) = 0
+        EXPECT_NEAR(value(k.field), 0.f, 1e-4f) << k.name << " released";
+    }
+}
+
+TEST_F(FlightSceneFixture, HardClimbLocksOutStrafeFromTheNextFrame) {
+    Ready();
     Input::SetAxisOverride("Horizontal2", 1.f);
     Input::SetAxisOverride("Vertical2", 0.4f);
     Frames(1);
-    EXPECT_NEAR(heli->forceForward, 1.f, 1e-4f);
-    EXPECT_NEAR(heli->forceRight, -1.f, 1e-4f);
     EXPECT_GT(heli->forceStrafe, 0.9f);
     EXPECT_NEAR(heli->forceAltitude, 0.4f, 1e-4f);
-    // A hard climb locks out the strafe on the following frame (the axis order reads the
-    // previous altitude first).
+    // The axis order reads the previous altitude first: the lock-out starts a frame later.
     Input::SetAxisOverride("Vertical2", 1.f);
     Frames(1);
     EXPECT_GT(heli->forceStrafe, 0.9f);
     Frames(1);
     EXPECT_NEAR(heli->forceStrafe, 0.f, 1e-5f);
-    for (const char* a : {"Vertical", "Horizontal", "Horizontal2", "Vertical2"}) Input::SetAxisOverride(a, std::nullopt);
+    for (const char* a : {"Horizontal2", "Vertical2"}) Input::SetAxisOverride(a, std::nullopt);
+}
+
+TEST_F(FlightSceneFixture, ScriptedStickActionsAreNotOverwrittenByTheDesktopAxes) {
+    Ready();
+    Input::SetActionOverride("RightPad", Vec2(0.f, 0.7f));
+    Frames(2);
+    EXPECT_NEAR(heli->forceForward, 0.7f, 1e-5f) << "raw scripted value, no curve";
+    Input::SetActionOverride("RightPad", std::nullopt);
+    Frames(2);
+    EXPECT_NEAR(heli->forceForward, 0.f, 1e-5f);
 }
 
 TEST_F(FlightSceneFixture, MouseDragOnTheCameraPadTurnsTheView) {
@@ -278,6 +334,24 @@ TEST_F(FlightSceneFixture, TouchToolButtonActsOncePerPressAndMapTouchOnlyCloses)
     Input::FeedTouchUp(10, Vec2(750, 430));
     Frames(1);
     Config::currentMISSION = nullptr;
+}
+
+TEST_F(FlightSceneFixture, TiltModeHidesTheRightStickAndFliesByTheAccelerometer) {
+    TearDown();
+    touch = true;
+    padMode = 2;
+    Build();
+    Frames(1);
+    EXPECT_FALSE(GameObject::FindIncludingInactive("RightPad")->activeSelf());
+    Input::FeedAcceleration(Vec3(0.f, 0.f, -1.f));  // flat, screen up: neutral while getting ready
+    Ready();
+    // Tilted 45 degrees sideways and 45 degrees forward from neutral: full turn, full forward.
+    Input::FeedAcceleration(Vec3(0.5f, 0.5f, -0.7f));
+    Frames(2);
+    auto* curves = GameObject::Find("Main Camera")->GetComponent<ControlSettings>();
+    EXPECT_NEAR(heli->forceRight, curves->GYRO_CURVE.Evaluate(1.f), 1e-4f);
+    EXPECT_NEAR(heli->forceForward, curves->GYRO_CURVE.Evaluate(1.f), 1e-4f);
+    EXPECT_GT(heli->forceRight, 0.9f);
 }
 
 TEST_F(FlightSceneFixture, OnScreenStickFliesThroughTheInputActions) {

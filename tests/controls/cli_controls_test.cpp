@@ -86,3 +86,18 @@ TEST(CliControls, TouchStickLiftsTheHelicopterOnlyOnceTheControlsAreUp) {
     ASSERT_GT(early.size(), 50u);
     EXPECT_TRUE(At(early, 6.0).v.value("heli.IsOnGround", false));
 }
+
+TEST(CliControls, PauseButtonAndBackKeyPauseAndResume) {
+    // The pause button sits in the top-left corner; Escape is the Back key.
+    nlohmann::json script = {{"seconds", 5.0},
+                             {"events",
+                              {{{"t", 2.0}, {"tap", {25, 25}}},
+                               {{"t", 3.0}, {"press", "Escape"}, {"hold", 0.05}},
+                               {{"t", 4.0}, {"press", "Escape"}, {"hold", 0.05}}}}};
+    auto s = RunGame("pause", script, "");
+    ASSERT_GT(s.size(), 30u);
+    EXPECT_EQ(At(s, 1.8).v.value("game.Step", -1), 1);
+    EXPECT_EQ(At(s, 2.6).v.value("game.Step", -1), 3) << "pause button";
+    EXPECT_EQ(At(s, 3.6).v.value("game.Step", -1), 1) << "Back resumes";
+    EXPECT_EQ(At(s, 4.6).v.value("game.Step", -1), 3) << "Back pauses";
+}
