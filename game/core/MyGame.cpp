@@ -21,6 +21,12 @@ template <class T> T* FindAdapter(const Component* self) {
     return nullptr;
 }
 
+// The game pad's Back and Start buttons act as the device's Back key.
+bool PadPressed(PadButton b) {
+    const GamepadState& pad = Input::gamepad();
+    return pad.connected && pad.buttons[int(b)] && !pad.prevButtons[int(b)];
+}
+
 void CallOn(const char* object, const char* type, const char* method) {
     GameObject* g = GameObject::FindIncludingInactive(object);
     Component* c = g ? g->GetComponentByTypeName(type) : nullptr;
@@ -76,7 +82,7 @@ void MyGame::Update() {
     else if (inClavier) inClavier->UpdateMe();
     Trace::Set("game.Step", Config::Step);
 
-    if (Input::GetKeyDown(KeyCode::Escape)) BackKey();
+    if (Input::GetKeyDown(KeyCode::Escape) || PadPressed(PadButton::Back) || PadPressed(PadButton::Start)) BackKey();
 }
 
 void MyGame::AskForPause(Component* pauseGui) {

@@ -190,6 +190,14 @@ TEST_F(FlightSceneFixture, BackKeyByState) {
         }
     }
     EXPECT_TRUE(controls->activeSelf());
+
+    // The game pad's Start button is a Back key too.
+    Input::FeedGamepadConnected(true, "test pad");
+    Input::FeedGamepadButton(PadButton::Start, true);
+    Frames(1);
+    Input::FeedGamepadButton(PadButton::Start, false);
+    Frames(1);
+    EXPECT_EQ(Config::Step, Config::stepPause);
 }
 
 TEST_F(FlightSceneFixture, KeysAndGamePadSticksFlyThroughTheNamedAxes) {
