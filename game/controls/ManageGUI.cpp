@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"
+#include "engine/render/Texture.h"
 #include "game/controls/GuiButton.h"
 #include "game/controls/GuiPad.h"
 #include "game/core/Config.h"
@@ -78,14 +79,18 @@ void ManageGUI::ComputeLayout() {
 }
 
 void ManageGUI::Awake() {
-    LadderOff = "img/ladder0";
-    LadderOn = "img/ladder1";
-    BucketOff = "img/bucket0";
-    BucketOn = "img/bucket1";
-    DockerOff = "img/docker0";
-    DockerOn = "img/docker1";
-    RocketOff = "img/rocket0";
-    RocketOn = "img/rocket1";
+    auto load = [](Res<Texture>& r, const char* name) {
+        r.name = name;
+        r.ptr = Resources::Load<Texture>(name);
+    };
+    load(LadderOff, "img/ladder0");
+    load(LadderOn, "img/ladder1");
+    load(BucketOff, "img/bucket0");
+    load(BucketOn, "img/bucket1");
+    load(DockerOff, "img/docker0");
+    load(DockerOn, "img/docker1");
+    load(RocketOff, "img/rocket0");
+    load(RocketOn, "img/rocket1");
     ComputeLayout();
 
     auto find = [](const char* n) { return GameObject::FindIncludingInactive(n); };

@@ -122,6 +122,23 @@ TEST_F(FlightSceneFixture, TouchSwitchPicksTheTouchAdapterElseTheKeyboardOne) {
     }
 }
 
+TEST_F(FlightSceneFixture, LayoutFindsThePiecesPlacesTheButtonsAndLoadsTheToolTextures) {
+    auto* gui = GameObject::Find("GuiControl")->GetComponent<ManageGUI>();
+    ASSERT_TRUE(gui->initGui);
+    EXPECT_TRUE(gui->AllControls && gui->padLeftPad && gui->padRightPad && gui->padCenterPad && gui->buttonBreak &&
+                gui->buttonMap && gui->guiBreak);
+    // The second button's zone sits at its object's place: (0.85, 0.62) of 800 x 480.
+    EXPECT_EQ(gui->buttonBreak->touchZone, Rect(680 - 40, 297.6f - 40, 80, 80));
+    // The map button never reacts: its zone is empty, in the top-right corner.
+    const float s = 0.72f * gui->size_Pad;
+    EXPECT_EQ(gui->buttonMap->touchZone, Rect(800 - s, 480 - s, 0, 0));
+    // The sticks follow the pad size.
+    EXPECT_FLOAT_EQ(gui->padLeftPad->touchZone.width, gui->size_Pad);
+    for (auto* t : {&gui->LadderOn, &gui->LadderOff, &gui->BucketOn, &gui->BucketOff, &gui->DockerOn, &gui->DockerOff,
+                    &gui->RocketOn, &gui->RocketOff})
+        EXPECT_TRUE(bool(*t)) << t->name;
+}
+
 TEST_F(FlightSceneFixture, ControlsAppearAfterOneSecondAndTheGameBecomesReady) {
     Frames(1);
     EXPECT_EQ(Config::Step, Config::stepRotation);
