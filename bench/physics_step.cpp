@@ -114,3 +114,20 @@ void BM_PhysicsStep(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// One physics step on the real flight map (its terrain and every scenery collider).
+static void BM_PhysicsStepFlightMap(benchmark::State& state) {
+    Log::SetLevel(LogLevel::Off);
+    EngineOptions o;
+    o.inMemoryPrefs = true;
+    Engine::Init(o);
+    SceneManager::LoadSceneNow("FreeFlight1");
+    for (int i = 0; i < 10; ++i) Engine::Frame(0.02f);
+    for (auto _ : state) Physics::Simulate(0.02f);
+    size_t colliders = 0;
+    Engine::ForEachComponent([&](Component* c) { colliders += dynamic_cast<Collider*>(c) != nullptr; });
+    state.counters["colliders"] = double(colliders);
+    Engine::Shutdown();
+    Log::SetLevel(LogLevel::Info);
+}
+BENCHMARK(BM_PhysicsStepFlightMap)->Unit(benchmark::kMicrosecond);

@@ -133,6 +133,7 @@ def vehicle(v):
         {"type": "BoxCollider", "size": r3([W, bodyH, L]), "center": r3([0, bodyY + bodyH / 2, 0])},
         {"type": "BoxCollider", "size": r3([cab["width"], cab["height"], cab["length"]]),
          "center": r3([0, cabY, cab["z"]])},
+    ] + [{"type": "BoxCollider", "size": c["size"], "center": c["center"]} for c in v.get("extraColliders", [])] + [
         dict({"type": "CarControllerLighto"}, **v["car"]),
         dict({"type": "CarAIControlLighto"}, **dict(AI_DEFAULTS, **v.get("ai", {}))),
     ]
@@ -181,6 +182,8 @@ VEHICLES = [
         "mass": 7000, "wheelMass": 60, "wheelRadius": 0.5, "wheelWidth": 0.34,
         "suspension": 0.25, "spring": 180000, "damper": 18000,
         "extras": [part("Cargo", "box", [2.4, 2.2, 5.4], [0.85, 0.85, 0.82, 1], [0, 0.55 + 0.9 + 1.1, -1.1])],
+        # The cargo box is solid: things land on it.
+        "extraColliders": [{"size": [2.4, 2.2, 5.4], "center": [0, 0.55 + 0.9 + 1.1, -1.1]}],
         "wheels": axle(2.9, 1.0, True, False, ("FLCollider", "FRCollider"))
         + axle(-1.6, 1.0, False, True, ("MLCollider", "MRCollider"))
         + axle(-2.9, 1.0, False, True, ("RLCollider", "RRCollider")),

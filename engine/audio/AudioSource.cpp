@@ -163,7 +163,7 @@ void AudioSource::SetTimeSamples(int frames) {
     AudioClip* c = clip.get();
     if (!c) return;
     SetTime(float(std::max(0, frames)) / float(c->frequency()));
-    voice_->position = std::clamp(double(frames), 0.0, double(std::max(0, c->samples() - 1)));
+    if (frames >= 0 && frames < c->samples()) voice_->position = double(frames);  // exact
 }
 
 float AudioSource::DistanceGain(float d) const {

@@ -74,8 +74,8 @@ struct Ctx {
     std::unordered_map<int, std::vector<Candidate>> pressCandidates;  // pointer id -> controls under a new press
     std::vector<Candidate> hoverCandidates;          // controls under the mouse
     int hot = 0;                                     // control under the mouse (last frame)
-    std::unordered_set<int> pendingClicks;           // pressed and released within one frame
-    std::unordered_set<int> clickedNow;              // delivered this frame
+    std::unordered_set<int> pendingClicks;           // pressed and released within the last frame:
+                                                     // delivered this frame, then dropped
 };
 
 Ctx& C() {
@@ -287,10 +287,7 @@ ControlState Interact(const Rect& r) {
             if (p.up && !p.canceled && inside) s.clicked = true;
         }
     }
-    if (c.pendingClicks.count(s.id)) {
-        s.clicked = true;
-        c.clickedNow.insert(s.id);
-    }
+    if (c.pendingClicks.count(s.id)) s.clicked = true;
     s.hover = c.hot == s.id;
     return s;
 }
@@ -313,7 +310,6 @@ void BeginFrame(std::vector<GuiPointer> pointers, Vec2 screen) {
     c.seq = 0;
     c.pressCandidates.clear();
     c.hoverCandidates.clear();
-    c.clickedNow.clear();
     ResetGuiState();
     GUI::depth = 0;
 }
@@ -359,8 +355,8 @@ void EndFrame() {
             if (!best || better(cand, *best)) best = &cand;
         return best;
     };
-    // Deliver-once clicks of the last frame are spent.
-    for (int id : c.clickedNow) c.pendingClicks.erase(id);
+    // Clicks carried over from the last frame are spent, delivered or not.
+    c.pendingClicks.clear();
     // Releases end holds; new presses are taken by the topmost control.
     for (const GuiPointer& p : c.pointers) {
         if (p.up || !p.held) c.held.erase(p.id);

@@ -478,6 +478,10 @@ void Toggle::OnPointerClick(const PointerEventData&) {
     if (IsInteractable()) SetIsOn(!isOn);
 }
 void Toggle::Start() { Refresh(); }
+void Toggle::LateUpdate() {
+    Selectable::LateUpdate();
+    Refresh();
+}
 void Toggle::OnEnable() { Refresh(); }
 void Toggle::Refresh() {
     if (graphic && graphic->activeSelf() != isOn) graphic->SetActive(isOn);

@@ -295,6 +295,7 @@ public:
     void OnPointerClick(const PointerEventData& e) override;
     void Start() override;
     void OnEnable() override;
+    void LateUpdate() override;  // keeps the check mark in step when isOn is set directly
     static void Reflect(TypeBuilder<Toggle>& t);
 
 private:

@@ -323,9 +323,13 @@ float MeshCollider::Volume(Vec3 s) const {
 }
 Vec3 MeshCollider::LocalCenter() const { return Vec3(0.f); }
 uint64_t MeshCollider::ShapeDigest() const {
-    uint64_t h = Digest(convex, vertices.size(), triangles.size());
-    if (!vertices.empty()) h = Mix(h, vertices.data(), vertices.size() * sizeof(Vec3));
-    if (!triangles.empty()) h = Mix(h, triangles.data(), triangles.size() * sizeof(int));
+    // Checked every step: sizes, storage and a few samples rather than every vertex
+    // (SetMesh is the way to replace a mesh).
+    uint64_t h = Digest(convex, vertices.size(), triangles.size(), reinterpret_cast<uintptr_t>(vertices.data()));
+    for (size_t i = 0; i < vertices.size(); i += std::max<size_t>(1, vertices.size() / 8))
+        h = Mix(h, &vertices[i], sizeof(Vec3));
+    for (size_t i = 0; i < triangles.size(); i += std::max<size_t>(1, triangles.size() / 8))
+        h = Mix(h, &triangles[i], sizeof(int));
     return h;
 }
 

@@ -913,6 +913,16 @@ void PhysicsWorld::WriteBack() {
         t->SetPositionAndRotation(glmv(tf.getOrigin()), glm::normalize(glmq(tf.getRotation())));
         bd.version = t->version();
     }
+    // A resting body below a body that just moved was carried by the hierarchy: the
+    // simulation, not the parent, decides where it is.
+    for (Rigidbody* rb : bodies_) {
+        BodyData& bd = *rb->data();
+        Transform* t = rb->transform();
+        if (bd.kinematic || t->version() == bd.version || !t->parent()) continue;
+        btTransform tf = bd.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -bt(bd.com));
+        t->SetPositionAndRotation(glmv(tf.getOrigin()), glm::normalize(glmq(tf.getRotation())));
+        bd.version = t->version();
+    }
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -31,7 +31,8 @@ void TrackCamera::LateUpdate() {
     Vec3 flatFwd = car->forward();
     flatFwd.y = 0.f;
     flatFwd = Vector3::Normalized(flatFwd);
-    Vec3 want = car->position() - flatFwd * distance + Vector3::up * height;
+    Vec3 flatRight = Vector3::Cross(Vector3::up, flatFwd);
+    Vec3 want = car->position() - flatFwd * distance + flatRight * side + Vector3::up * height;
     float k = 1.f - std::exp(-smoothing * Time::deltaTime());
     t->SetPosition(Vector3::Lerp(t->position(), want, k));
     t->LookAt(car->position() + Vector3::up * 1.f);
@@ -41,6 +42,7 @@ void TrackCamera::Reflect(TypeBuilder<TrackCamera>& t) {
     t.Field("cars", &TrackCamera::cars);
     t.Field("distance", &TrackCamera::distance);
     t.Field("height", &TrackCamera::height);
+    t.Field("side", &TrackCamera::side);
     t.Field("smoothing", &TrackCamera::smoothing);
     t.Field("follow", &TrackCamera::follow);
 }

@@ -10,6 +10,7 @@ public:
     std::vector<wf::Ptr<wf::Transform>> cars;
     float distance = 9.f;     // behind the followed car
     float height = 3.5f;      // above it
+    float side = 4.f;         // to its right, so that the wheels show
     float smoothing = 4.f;    // per second
     int follow = -1;          // -1: overview, else the index of the followed car
 

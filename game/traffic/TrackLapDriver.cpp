@@ -87,7 +87,7 @@ void TrackLapDriver::FixedUpdate() {
             const std::string key = "track." + r.ai->gameObject()->name();
             Trace::Set(key + ".laps", r.passed / n);
             if (auto* car = r.ai->carController.get()) {
-                Trace::Set(key + ".speed", std::round(car->CurrentSpeed() * 100.f) / 100.f);
+                Trace::Set(key + ".speed", std::round(double(car->CurrentSpeed()) * 100.0) / 100.0);
                 Trace::Set(key + ".gear", car->GearNum());
             }
         }

@@ -71,6 +71,8 @@ TEST_F(ImmediateGui, ButtonClicksOnReleaseInsideOnly) {
          {false, false, true}},
         // Scripted input can press and release within one frame: the click arrives next frame.
         {"down and up in one frame", {{Mouse({120, 110}, true, false, true)}, {}}, {false, true}},
+        // ... and only on that next frame: a button that was not drawn then never gets it later.
+        {"tap carried once", {{Mouse({120, 110}, true, false, true)}, {}, {}}, {false, true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,4 +306,13 @@ TEST_F(ImmediateGui, DepthOrdersQuadsBetweenComponents) {
     EXPECT_TRUE(GUI::enabled);
     GuiPass::EndComponent();
     GuiPass::EndFrame();
+}
+
+TEST_F(ImmediateGui, ACarriedTapIsDroppedWhenItsButtonIsNotDrawn) {
+    const Rect r(100, 100, 80, 40);
+    bool clicked = false;
+    Frame({Mouse({120, 110}, true, false, true)}, [&] { clicked = GUI::Button(r, GUIContent("Go")); });
+    Frame({}, [] {});  // the button is not drawn on the frame the tap is delivered
+    Frame({}, [&] { clicked = GUI::Button(r, GUIContent("Go")); });
+    EXPECT_FALSE(clicked);
 }

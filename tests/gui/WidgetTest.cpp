@@ -295,6 +295,11 @@ TEST_F(Widgets, ToggleFlipsShowsItsCheckAndNotifies) {
     t->SetIsOn(false);
     EXPECT_EQ(counter->toggled, 2);
     EXPECT_FALSE(check->activeSelf());
+    // Assigned directly: the check mark follows within the frame.
+    t->isOn = true;
+    Frames(1);
+    EXPECT_TRUE(check->activeSelf());
+    EXPECT_EQ(counter->toggled, 2);
 }
 
 TEST_F(Widgets, SliderFollowsTheFingerAndMovesItsFill) {

@@ -346,3 +346,25 @@ TEST_F(PhysicsTest, ComponentsLoadFromSceneJson) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+TEST_F(PhysicsTest, ChildBodiesMoveByTheSimulationNotWithTheirParent) {
+    StaticBox("Shelf", {10, 4.5f, 0}, {2, 1, 2});
+    Rigidbody* parent = DynamicSphere("Parent", {0, 10, 0}, 0.5f);
+    Rigidbody* child = DynamicBox("Child", {10, 5.5f, 0}, {1, 1, 1});
+    child->transform()->SetParent(parent->transform());
+    StepSeconds(3.f);  // the child sleeps on its shelf while the parent falls away
+    EXPECT_TRUE(child->IsSleeping());
+    EXPECT_LT(parent->transform()->position().y, -10.f);
+    EXPECT_NEAR(child->transform()->position().y, 5.5f, 0.05f);
+    EXPECT_NEAR(child->transform()->position().x, 10.f, 0.05f);
+    // Moving the parent from outside does carry the child (a teleport).
+    parent->transform()->SetPosition(parent->transform()->position() + Vec3(0, 0, 30));
+    Step();
+    EXPECT_NEAR(child->transform()->position().z, 30.f, 0.05f);
+}
+
+}  // namespace
+}  // namespace wf::test
