@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
-#include "engine/input/Input.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,10 +19,7 @@
 #include "game/helicopter/HeliRotorController.h"
 #include "game/helicopter/Ombre.h"
 #include "game/helicopter/SparksEffect.h"
-#if __has_include("game/controls/InputControls.h")
 #include "game/controls/InputControls.h"
-#define WF_HAS_INPUT_CONTROLS 1
-#endif
 
 using namespace wf;
 
@@ -56,11 +52,9 @@ Rigidbody* HelicopterController::body() const { return rigid.get(); }
 // ---------------------------------------------------------------- lifecycle
 
 void HelicopterController::Awake() {
-#ifdef WF_HAS_INPUT_CONTROLS
     delete sharedInput;  // the previous level's helicopter is gone with its scene
     sharedInput = new ::InputControls();
     sharedInput->Enable();
-#endif
     waitTime = 0.5f;
     canControl = false;
     myOmbre = GetComponent<Ombre>();
@@ -95,10 +89,7 @@ void HelicopterController::OnDisable() {
 }
 
 void HelicopterController::OnDestroy() {
-#ifdef WF_HAS_INPUT_CONTROLS
     if (sharedInput) sharedInput->Disable();
-#endif
-    (void)sharedInput;
 }
 
 void HelicopterController::InitHeli() {
@@ -190,23 +181,13 @@ void HelicopterController::Update() {
 }
 
 void HelicopterController::ReadInputActions() {
-#ifdef WF_HAS_INPUT_CONTROLS
     if (!sharedInput) return;
-    Vec2 left = sharedInput->Player().LeftPad().ReadValueVec2();
-    Vec2 right = sharedInput->Player().RightPad().ReadValueVec2();
+    const Vec2 left = sharedInput->Player().LeftPad().ReadValueVec2();
+    const Vec2 right = sharedInput->Player().RightPad().ReadValueVec2();
     forceAltitude = left.y;
     forceStrafe = left.x;
     forceForward = right.y;
     forceRight = right.x;
-#else
-    // Without the action wrapper only scripted action values reach the sticks.
-    const Vec2 left = Input::ActionOverride("LeftPad").value_or(Vec2(0.f));
-    const Vec2 right = Input::ActionOverride("RightPad").value_or(Vec2(0.f));
-    forceAltitude = left.y;
-    forceStrafe = left.x;
-    forceForward = right.y;
-    forceRight = right.x;
-#endif
 }
 
 // ---------------------------------------------------------------- every fixed step

@@ -11,12 +11,20 @@
 
 using namespace wf;
 
+namespace {
+// The shadow objects travel with the helicopter model; a scene may also provide its own.
+GameObject* FindPart(Transform* self, const char* name) {
+    if (Transform* t = self->Find(name)) return t->gameObject();
+    return GameObject::FindIncludingInactive(name);
+}
+}  // namespace
+
 void Ombre::Awake() {
-    ombreParent = GameObject::Find("OmbreParent");
+    ombreParent = FindPart(transform(), "OmbreParent");
     if (ombreParent) {
         if (Transform* r = ombreParent->transform()->Find("OmbreRotate")) ombreRotate = r->gameObject();
     }
-    watterEffect = GameObject::Find("WatterPlane");
+    watterEffect = FindPart(transform(), "WatterPlane");
     myHeli = GetComponent<HelicopterController>();
 }
 
