@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "game/controls/GuiButton.h"
 #include "game/controls/GuiPad.h"
+#include "game/controls/Receivers.h"
 #include "game/core/Config.h"
 #include "game/core/MyGame.h"
 
@@ -113,9 +114,9 @@ void ManageGUI::Awake() {
     }
     if (GameObject* g = find("MapButton")) {
         buttonMap = g->GetComponent<GuiButtonRect>();
-        myMap = g->GetComponentByTypeName("MapGui");
+        myMap = FindReceiver(g, "wholemapShow");
     }
-    if (GameObject* g = find("PauseBox")) pauseMenu = g->GetComponentByTypeName("PauseGui");
+    pauseMenu = FindReceiver("PauseBox", "askForPause");
 
     if (buttonBreak) buttonBreak->StartMe();
     // The stick pictures follow the pad size of this screen.
