@@ -762,8 +762,15 @@ void PhysicsWorld::PreSync(float dt) {
         }
         if (d.object) {
             if (d.body || v != d.version) {
-                d.object->setWorldTransform(ColliderFrame(c));
-                world_->updateSingleAabb(d.object.get());
+                btTransform f = ColliderFrame(c);
+                const btVector3& o = f.getOrigin();
+                if (std::isfinite(o.x() + o.y() + o.z())) {
+                    d.object->setWorldTransform(f);
+                    world_->updateSingleAabb(d.object.get());
+                } else if (v != d.version) {
+                    Log::Error("physics: collider \"{}\" is at a non-finite position; left where it was",
+                               c->gameObject()->name());
+                }
             }
         } else if (d.body && d.childIndex >= 0 && v != d.version) {
             // A child collider that moves relative to its body (a turning rotor, say).
@@ -789,6 +796,16 @@ void PhysicsWorld::PreSync(float dt) {
         btTransform comLocal(btQuaternion::getIdentity(), bt(bd.com));
         bool targetSet = false;
         if (t->version() != bd.version) {
+            Vec3 tp = t->position();
+            Quat tq = t->rotation();
+            if (!std::isfinite(tp.x + tp.y + tp.z + tq.x + tq.y + tq.z + tq.w)) {
+                // Bad placement from outside: keep the body where it was.
+                Log::Error("physics: \"{}\" was placed at a non-finite position; restored", rb->gameObject()->name());
+                btTransform keep = b->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -bt(bd.com));
+                t->SetPositionAndRotation(glmv(keep.getOrigin()), glmq(keep.getRotation()));
+                bd.version = t->version();
+                continue;
+            }
             btTransform target = bt(t->position(), t->rotation()) * comLocal;
             if (bd.kinematic) {
                 // Small moves are followed smoothly (what rests on it is carried along);
