@@ -971,7 +971,9 @@ void PhysicsWorld::CollectAndDispatch() {
         if (!RefOf(o0) || !RefOf(o1)) continue;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > kContactDistance) continue;
+            // New touches need real contact; a touch in progress lasts while Bullet keeps the
+            // point (no enter/exit flicker for bodies resting on the ground).
+            if (p.getDistance() > m->getContactBreakingThreshold()) continue;
             Collider* c0 = Resolve(o0, p.m_index0);
             Collider* c1 = Resolve(o1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
@@ -983,6 +985,7 @@ void PhysicsWorld::CollectAndDispatch() {
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
             PairKey key{a->GetInstanceID(), b->GetInstanceID()};
+            if (p.getDistance() > kContactDistance && !pairs_.count(key) && !cur.count(key)) continue;
             PairState& st = cur[key];
             if (!st.a) {
                 st.a = a;
