@@ -343,3 +343,23 @@ TEST_F(CarWorld, AirborneHeadingCorrection) {
             EXPECT_GT(off, 27.f);
     }
 }
+
+// Same scene, same seed: the same drive, to the bit (uninitialised state or an order that
+// depends on addresses would show here).
+TEST_F(CarWorld, SameSeedSameDrive) {
+    auto drive = [&] {
+        TearDown();
+        SetUp();
+        EXPECT_TRUE(LoadScene("TestTrack"));
+        Step(Frames(20.f));
+        std::vector<float> out;
+        for (const char* n : {"CarsOuter/Car1", "CarsOuter/Van1", "CarsInner/Truck1", "CarsInner/Bus1"}) {
+            Vec3 p = Pos(n);
+            out.insert(out.end(), {p.x, p.y, p.z});
+        }
+        return out;
+    };
+    auto first = drive();
+    auto second = drive();
+    EXPECT_EQ(first, second);
+}
