@@ -727,6 +727,95 @@ void Ground() {
     }
 }
 
+
+// ---------------------------------------------------------------- menu icons
+
+// White pictograms on a transparent 96² canvas, drawn with a soft drop shadow, for menu
+// and garage buttons (tinted or laid over a button by the GUI).
+void Icon(const std::string& name, const std::function<Sdf()>& shape) {
+    Image im(96, 96);
+    Sdf s = shape();
+    im.Shadow(s, {1.5f, 2.5f}, 4, 0.4f);
+    im.Fill(s, kWhite);
+    Save(name, im);
+}
+
+Sdf Speaker() {
+    return Union(Box({26, 48}, {8, 11}, 2), Poly({{30, 37}, {50, 20}, {50, 76}, {30, 59}}));
+}
+Sdf Arc(V2 c, float r, float w, float fromDeg, float toDeg) {
+    // Part of a ring between two angles (0 = right, counter-clockwise on screen).
+    return [=](V2 p) {
+        V2 d = p - c;
+        float a = std::atan2(-d.y, d.x) * 180 / kPi;
+        if (a < fromDeg || a > toDeg) return 1e3f;
+        return std::abs(Len(d) - r) - w / 2;
+    };
+}
+Sdf Note() {
+    return Union(Union(Circle({34, 70}, 11), Circle({66, 62}, 11)),
+                 Union(Union(Segment({43, 70}, {43, 22}, 6), Segment({75, 62}, {75, 14}, 6)),
+                       Poly({{40, 20}, {78, 12}, {78, 24}, {40, 32}})));
+}
+Sdf Cross(V2 c, float r, float w) {
+    return Union(Segment(c + V2{-r, -r}, c + V2{r, r}, w), Segment(c + V2{r, -r}, c + V2{-r, r}, w));
+}
+Sdf Gear() {
+    Sdf teeth = [](V2 p) { return 1e3f; };
+    for (int k = 0; k < 8; ++k) teeth = Union(teeth, Box(V2{48, 48} + Rot({0, -30}, k * 45.f), {7, 9}, 2, k * 45.f));
+    return Subtract(Union(Circle({48, 48}, 26), teeth), Circle({48, 48}, 11));
+}
+Sdf Heli() {
+    // Side view: cabin, tail boom, tail fin, skids and the main rotor.
+    Sdf body = Union(Circle({40, 50}, 16), Box({40, 50}, {16, 12}, 10));
+    Sdf tail = Union(Poly({{50, 44}, {84, 46}, {84, 50}, {50, 56}}), Poly({{80, 34}, {86, 34}, {88, 50}, {82, 50}}));
+    Sdf rotor = Union(Segment({10, 28}, {74, 28}, 4), Segment({40, 28}, {40, 36}, 4));
+    Sdf skids = Union(Segment({22, 74}, {60, 74}, 4), Union(Segment({30, 64}, {28, 74}, 3), Segment({50, 64}, {52, 74}, 3)));
+    return Union(Union(body, tail), Union(rotor, skids));
+}
+
+void MenuIcons() {
+    Icon("ui/icon_sound_on", [] {
+        return Union(Speaker(), Union(Arc({50, 48}, 14, 5, -50, 50), Arc({50, 48}, 26, 5, -50, 50)));
+    });
+    Icon("ui/icon_sound_off", [] { return Union(Speaker(), Cross({70, 48}, 10, 6)); });
+    Icon("ui/icon_music_on", [] { return Note(); });
+    Icon("ui/icon_music_off", [] { return Union(Note(), Segment({14, 82}, {84, 12}, 6)); });
+    Icon("ui/icon_settings", [] { return Gear(); });
+    Icon("ui/icon_lock", [] {
+        return Union(Subtract(Box({48, 60}, {24, 20}, 5), Union(Circle({48, 56}, 5), Box({48, 64}, {2.5f, 7}))),
+                     Arc({48, 40}, 15, 7, 0, 180));
+    });
+    Icon("ui/icon_unlock", [] {
+        return Union(Subtract(Box({48, 60}, {24, 20}, 5), Union(Circle({48, 56}, 5), Box({48, 64}, {2.5f, 7}))),
+                     Union(Arc({60, 30}, 13, 7, 0, 180), Segment({73, 30}, {73, 40}, 7)));
+    });
+    Icon("ui/icon_video", [] {
+        return Subtract(Box({48, 48}, {36, 26}, 8), Poly({{40, 34}, {62, 48}, {40, 62}}));
+    });
+    Icon("ui/icon_play", [] { return Subtract(Circle({48, 48}, 38), Poly({{38, 30}, {68, 48}, {38, 66}})); });
+    Icon("ui/icon_home", [] {
+        return Poly({{48, 14}, {84, 46}, {76, 46}, {76, 80}, {20, 80}, {20, 46}, {12, 46}});
+    });
+    Icon("ui/icon_retry", [] {
+        return Union(Arc({48, 50}, 26, 8, -150, 160), Poly({{14, 20}, {40, 28}, {20, 48}}));
+    });
+    Icon("ui/icon_garage", [] { return Heli(); });
+    Icon("ui/arrow_left", [] { return Poly({{62, 14}, {70, 22}, {44, 48}, {70, 74}, {62, 82}, {28, 48}}); });
+    Icon("ui/arrow_right", [] { return Poly({{34, 14}, {68, 48}, {34, 82}, {26, 74}, {52, 48}, {26, 22}}); });
+    Icon("ui/icon_tilt", [] {
+        Sdf phone = Subtract(Box({48, 50}, {30, 17}, 5, -20), Box({48, 50}, {23, 12}, 2, -20));
+        return Union(phone, Union(Arc({48, 50}, 40, 4, 100, 150), Arc({48, 50}, 40, 4, -80, -30)));
+    });
+    Icon("ui/icon_joystick", [] {
+        return Union(Subtract(Circle({48, 48}, 36), Circle({48, 48}, 30)), Circle({56, 42}, 14));
+    });
+    Icon("ui/icon_info", [] {
+        return Subtract(Circle({48, 48}, 36), Union(Circle({48, 30}, 5), Box({48, 58}, {5, 16}, 2)));
+    });
+    Icon("ui/icon_check", [] { return Union(Segment({22, 50}, {40, 68}, 10), Segment({40, 68}, {76, 28}, 10)); });
+    Icon("ui/icon_close", [] { return Cross({48, 48}, 24, 10); });
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -740,6 +829,7 @@ int main(int argc, char** argv) {
     Effects();
     Radar();
     Ground();
+    MenuIcons();
     std::printf("%d textures written to %s\n", g_written, g_root.string().c_str());
     return g_failed ? 1 : 0;
 }

@@ -360,6 +360,7 @@ void UIText::Reflect(TypeBuilder<UIText>& t) {
     t.Field("alignment", &UIText::alignment);
     t.Field("richText", &UIText::richText);
     t.Field("wrap", &UIText::wrap);
+    t.Field("overflowVertical", &UIText::overflowVertical);
     t.Field("lineSpacing", &UIText::lineSpacing);
     t.Field("resizeTextForBestFit", &UIText::resizeTextForBestFit);
     t.Field("resizeTextMinSize", &UIText::resizeTextMinSize);
@@ -411,8 +412,23 @@ void UIText::Emit(UIEmitter& out) {
         px = int(std::lround(float(best) * k));
     }
     auto L = LayoutText(text, TextFor(*this, px, box.x));
-    Vec2 origin = AlignTextBlock({0, 0, box.x, box.y}, L->size, TextAnchor(std::clamp(alignment, 0, 8)));
-    ForEachGlyphQuad(*L, origin, color * stateTint, [&](const Rect& q, int page, Vec4 uv, Color c) {
+    if (overflowVertical || L->size.y <= box.y + 0.5f) {
+        Vec2 origin = AlignTextBlock({0, 0, box.x, box.y}, L->size, TextAnchor(std::clamp(alignment, 0, 8)));
+        ForEachGlyphQuad(*L, origin, color * stateTint, [&](const Rect& q, int page, Vec4 uv, Color c) {
+            out.Quad(QuadSource::FontPage, nullptr, page, q, uv, c);
+        });
+        return;
+    }
+    // Too tall: only the lines that fit are kept (at least the first, so a tight rectangle
+    // never hides its text), aligned as a block of that height.
+    size_t fit = 1;
+    while (fit < L->lines.size() && L->lines[fit].y + L->lineHeight <= box.y + 0.5f) ++fit;
+    TextLayout kept = *L;
+    kept.lines.resize(fit);
+    kept.glyphs.resize(size_t(L->lines[fit - 1].firstGlyph + L->lines[fit - 1].glyphCount));
+    kept.size.y = float(fit) * L->lineHeight;
+    Vec2 origin = AlignTextBlock({0, 0, box.x, box.y}, kept.size, TextAnchor(std::clamp(alignment, 0, 8)));
+    ForEachGlyphQuad(kept, origin, color * stateTint, [&](const Rect& q, int page, Vec4 uv, Color c) {
         out.Quad(QuadSource::FontPage, nullptr, page, q, uv, c);
     });
 }

@@ -227,6 +227,7 @@ public:
     int alignment = 0;    // TextAnchor: 0 UpperLeft ... 4 MiddleCenter ... 8 LowerRight
     bool richText = true;
     bool wrap = true;     // wrap at the rectangle's width
+    bool overflowVertical = false;  // false: lines below the rectangle are not drawn
     float lineSpacing = 1;
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 4;

@@ -69,7 +69,7 @@ struct Collision {
     GameObject* gameObject = nullptr;  // the other body's object, else the other collider's
     Transform* transform = nullptr;
     Vec3 relativeVelocity{0.f};  // other's velocity minus ours, before the step
-    Vec3 impulse{0.f};
+    Vec3 impulse{0.f};  // total impulse the contact gave this side during the step (N·s)
     std::vector<ContactPoint> contacts;
     int contactCount() const { return int(contacts.size()); }
     const ContactPoint& GetContact(int i) const { return contacts.at(size_t(i)); }

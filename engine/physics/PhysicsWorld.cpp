@@ -986,6 +986,7 @@ void PhysicsWorld::CollectAndDispatch() {
             cp.otherCollider = b;
             cp.separation = p.getDistance();
             st.contacts.push_back(cp);
+            st.impulse += cp.normal * p.getAppliedImpulse();
         }
     }
 
@@ -1061,6 +1062,7 @@ void PhysicsWorld::Dispatch(int kind, bool trigger, Collider* self, Collider* ot
         col.gameObject = col.rigidbody ? col.rigidbody->gameObject() : other->gameObject();
         col.transform = col.gameObject->transform();
         col.relativeVelocity = selfIsA ? st->relVel : -st->relVel;
+        col.impulse = selfIsA ? st->impulse : -st->impulse;
         if (kind != kExit) {
             col.contacts = st->contacts;
             if (!selfIsA)

@@ -151,6 +151,7 @@ private:
         bool trigger = false;
         std::vector<ContactPoint> contacts;  // from a's side
         Vec3 relVel{0.f};                    // b's velocity minus a's
+        Vec3 impulse{0.f};                   // total contact impulse on a
     };
     using PairKey = std::pair<int, int>;
 

@@ -1,5 +1,8 @@
 #include "game/localization/FPLocalization.h"
 
+#include <cctype>
+#include <iterator>
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -105,4 +108,22 @@ std::string FPLocalization::Item(const std::string& key, size_t i) {
     auto it = Instance->ArrayStrings.find(key);
     if (it == Instance->ArrayStrings.end() || i >= it->second.size()) return "?";
     return it->second[i];
+}
+
+std::string FPLocalization::Line(std::initializer_list<std::string> parts) {
+    std::string out;
+    if (!Instance || Instance->ISOLanguage != "ar") {
+        for (const std::string& p : parts) out += p;
+        return out;
+    }
+    auto isSeparator = [](const std::string& p) {
+        for (char c : p)
+            if (static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c))) return false;
+        return !p.empty();
+    };
+    for (auto it = std::rbegin(parts); it != std::rend(parts); ++it) {
+        if (isSeparator(*it)) out.append(it->rbegin(), it->rend());
+        else out += *it;
+    }
+    return out;
 }

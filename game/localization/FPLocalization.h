@@ -2,6 +2,7 @@
 // The single text-table component. It picks the language once (the --lang option, else
 // `forceLanguage`, else the device language), loads that language's text resource (or the
 // fallback), shapes Arabic for display, sets the GUI fonts and localizes digits.
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     static std::string Digits(const std::string& input);
     // List entry i of `key`, or "?" when the list or the entry is missing.
     static std::string Item(const std::string& key, size_t i);
+
+    // Joins the pieces of a composed line (label, separator, number, unit...). Arabic texts
+    // are stored in display order piece by piece, so for Arabic the pieces are laid out from
+    // right to left: their order is reversed and pure separators (": ") are mirrored.
+    static std::string Line(std::initializer_list<std::string> parts);
 
     // The font resource name the GUI should use for this language.
     const std::string& ChosenFont() const { return replaceFonts ? arabicFont : normFont; }

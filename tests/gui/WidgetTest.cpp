@@ -441,3 +441,33 @@ TEST_F(Widgets, ImmediateGuiButtonsWorkInTheEnginePass) {
     for (auto& q : GuiDrawList().quads) found |= q.source == QuadSource::FontPage && q.rect.x >= 700 && q.rect.y < 60;
     EXPECT_TRUE(found);
 }
+
+TEST_F(Widgets, TallTextKeepsOnlyTheLinesThatFit) {
+    auto* label = Get<UIText>("Canvas/Play/Label");
+    auto glyphsInside = [&] {
+        int n = 0;
+        for (auto& q : GuiDrawList().quads)
+            if (q.source == QuadSource::FontPage && q.rect.x < 400) ++n;  // the label, not the HUD
+        return n;
+    };
+    label->fontSize = 16;
+    label->text = "one\ntwo\nthree\nfour\nfive";  // five lines in a 60-unit-high button
+    Frames(1);
+    int truncated = glyphsInside();
+    EXPECT_GT(truncated, 0);
+    EXPECT_LT(truncated, 15);  // not the letters of all five lines
+    for (auto& q : GuiDrawList().quads)
+        if (q.source == QuadSource::FontPage && q.rect.x < 400) {
+            EXPECT_GE(q.rect.y, 400 - 1);
+            EXPECT_LE(q.rect.yMax(), 460 + 1);
+        }
+    label->overflowVertical = true;
+    Frames(1);
+    EXPECT_GE(glyphsInside(), 18);  // all of them ("fi" may be one ligature glyph)
+    // A rectangle too low for even one line still shows that line.
+    label->overflowVertical = false;
+    label->text = "one";
+    label->fontSize = 80;
+    Frames(1);
+    EXPECT_EQ(glyphsInside(), 3);
+}

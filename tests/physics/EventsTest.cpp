@@ -23,6 +23,7 @@ TEST_F(PhysicsTest, ContactEnterStayExitWithPointsFromEachSide) {
     EXPECT_NEAR(c.GetContact(0).point.y, 0.f, 0.15f);  // first touch, at speed
     // Dropped from 2.5 m: about 7 m/s at impact; the other (static) side minus ours points up.
     EXPECT_GT(c.relativeVelocity.y, 5.f);
+    EXPECT_GT(c.impulse.y, 2.f * 5.f) << "the ground stopped a 2 kg box falling at about 7 m/s";
     EXPECT_LT(gl->lastEnter.GetContact(0).normal.y, -0.9f) << "from the ground's side it points down";
     EXPECT_EQ(gl->lastEnter.rigidbody, box);
     EXPECT_LT(gl->lastEnter.relativeVelocity.y, -5.f);
