@@ -64,7 +64,11 @@ public:
             SDL_QueueAudio(dev_, silence.data(), Uint32(silence.size() * sizeof(float)));
         }
         if (queued > rate / 4) return;
-        if (!buf_.empty()) SDL_QueueAudio(dev_, buf_.data(), Uint32(buf_.size() * sizeof(float)));
+        // After a long frame (a scene load) only the last 100 ms are worth hearing; queueing
+        // all of it would put the sound seconds behind the game.
+        size_t frames = buf_.size() / 2, keep = std::min<size_t>(frames, rate / 10);
+        if (keep > 0)
+            SDL_QueueAudio(dev_, buf_.data() + (frames - keep) * 2, Uint32(keep * 2 * sizeof(float)));
     }
 
 private:

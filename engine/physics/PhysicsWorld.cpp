@@ -762,8 +762,15 @@ void PhysicsWorld::PreSync(float dt) {
         }
         if (d.object) {
             if (d.body || v != d.version) {
-                d.object->setWorldTransform(ColliderFrame(c));
-                world_->updateSingleAabb(d.object.get());
+                btTransform f = ColliderFrame(c);
+                const btVector3& o = f.getOrigin();
+                if (std::isfinite(o.x() + o.y() + o.z())) {
+                    d.object->setWorldTransform(f);
+                    world_->updateSingleAabb(d.object.get());
+                } else if (v != d.version) {
+                    Log::Error("physics: collider \"{}\" is at a non-finite position; left where it was",
+                               c->gameObject()->name());
+                }
             }
         } else if (d.body && d.childIndex >= 0 && v != d.version) {
             // A child collider that moves relative to its body (a turning rotor, say).
@@ -789,6 +796,16 @@ void PhysicsWorld::PreSync(float dt) {
         btTransform comLocal(btQuaternion::getIdentity(), bt(bd.com));
         bool targetSet = false;
         if (t->version() != bd.version) {
+            Vec3 tp = t->position();
+            Quat tq = t->rotation();
+            if (!std::isfinite(tp.x + tp.y + tp.z + tq.x + tq.y + tq.z + tq.w)) {
+                // Bad placement from outside: keep the body where it was.
+                Log::Error("physics: \"{}\" was placed at a non-finite position; restored", rb->gameObject()->name());
+                btTransform keep = b->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -bt(bd.com));
+                t->SetPositionAndRotation(glmv(keep.getOrigin()), glmq(keep.getRotation()));
+                bd.version = t->version();
+                continue;
+            }
             btTransform target = bt(t->position(), t->rotation()) * comLocal;
             if (bd.kinematic) {
                 // Small moves are followed smoothly (what rests on it is carried along);
@@ -954,7 +971,9 @@ void PhysicsWorld::CollectAndDispatch() {
         if (!RefOf(o0) || !RefOf(o1)) continue;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > kContactDistance) continue;
+            // New touches need real contact; a touch in progress lasts while Bullet keeps the
+            // point (no enter/exit flicker for bodies resting on the ground).
+            if (p.getDistance() > m->getContactBreakingThreshold()) continue;
             Collider* c0 = Resolve(o0, p.m_index0);
             Collider* c1 = Resolve(o1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
@@ -966,6 +985,7 @@ void PhysicsWorld::CollectAndDispatch() {
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
             PairKey key{a->GetInstanceID(), b->GetInstanceID()};
+            if (p.getDistance() > kContactDistance && !pairs_.count(key) && !cur.count(key)) continue;
             PairState& st = cur[key];
             if (!st.a) {
                 st.a = a;

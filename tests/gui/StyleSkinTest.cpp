@@ -227,6 +227,13 @@ TEST_F(StyleSkin, SkinJsonWithBasesAndErrors) {
     EXPECT_EQ(missing.name, "NoSuchStyle");
     EXPECT_EQ(&missing, &skin->GetStyle("NoSuchStyle"));
 
+    // A skin resource that does not exist: reported, and the built-in skin draws.
+    errors = Log::ErrorCount();
+    auto none = GUISkin::Load("NoSuchSkin");
+    ASSERT_TRUE(none);
+    EXPECT_GT(Log::ErrorCount(), errors);
+    EXPECT_EQ(none->button.alignment, TextAnchor::MiddleCenter);
+
     // Not JSON at all: the built-in skin.
     auto fallback = GUISkin::FromJson("{ not json", "broken");
     ASSERT_TRUE(fallback);

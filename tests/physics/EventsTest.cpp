@@ -138,3 +138,43 @@ TEST_F(PhysicsTest, KinematicOrStaticPairsMakeNoContacts) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+// The magnet's reach zone: a trigger child of a kinematic body, swept over a resting load
+// that carries a trigger volume of its own.
+TEST_F(PhysicsTest, TriggerOnAMovingBodyMeetsALoadsTriggerVolume) {
+    StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40}, 9);
+    Rigidbody* load = DynamicBox("Load", {0, 0.5f, 0}, {1, 1, 1}, 20.f, 11);
+    GameObject* vol = Object("Volume", {0, 1.5f, 0}, 11);
+    vol->transform()->SetParent(load->transform());
+    auto* vs = vol->AddComponent<SphereCollider>();
+    vs->radius = 0.8f;  // clear of the ground: a trigger on a body also meets static colliders
+    vs->isTrigger = true;
+    auto* loadLog = load->gameObject()->AddComponent<EventLog>();
+
+    GameObject* magnet = Object("Magnet", {-10, 2, 0}, 0);
+    Rigidbody* m = magnet->AddComponent<Rigidbody>();
+    m->isKinematic = true;
+    GameObject* reach = Object("Reach", {-10, 0.9f, 0}, 14);
+    reach->transform()->SetParent(magnet->transform());
+    auto* rs = reach->AddComponent<BoxCollider>();
+    rs->size = {0.5f, 0.5f, 0.5f};
+    rs->isTrigger = true;
+    auto* reachLog = reach->AddComponent<EventLog>();
+    StepSeconds(0.5f);
+    EXPECT_EQ(loadLog->tEnter, 0);
+    for (int i = 0; i < 100; ++i) {
+        m->MovePosition(m->position() + Vec3(0.2f, 0, 0));
+        Step();
+    }
+    EXPECT_EQ(reachLog->tEnter, 2) << "the load's volume and the load's box";
+    EXPECT_EQ(reachLog->tExit, 2);
+    EXPECT_GE(loadLog->tEnter, 1) << "the body's object hears its child volume";
+    EXPECT_EQ(loadLog->tEnter, loadLog->tExit);
+    EXPECT_NEAR(load->transform()->position().x, 0.f, 1e-3f) << "triggers do not push";
+}
+
+}  // namespace
+}  // namespace wf::test

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"
@@ -297,4 +302,31 @@ TEST(GlyphAtlasTest, AFullAtlasRefusesGlyphsUntilCleared) {
     EXPECT_EQ(atlas.PageCount(), GlyphAtlas::kMaxPages);  // pages are reused, not added
     atlas.Clear();
     FontLibrary::Instance().SetLanguage("");
+}
+
+TEST(FontResource, BrokenFontFilesAreReportedAndStillDraw) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "wf_font_assets";
+    fs::create_directories(root / "gui" / "fonts");
+    {
+        std::ofstream(root / "gui" / "fonts" / "BrokenFont.json") << "{ \"families\": 12 ";
+        std::ofstream(root / "gui" / "fonts" / "Serif.json") << R"({"families": ["DejaVu Serif", 5, "Noto Sans"]})";
+    }
+    const fs::path saved = Resources::AssetRoot();
+    Resources::SetAssetRoot(root);
+    int errors = Log::ErrorCount();
+    auto broken = Font::Load("BrokenFont");
+    EXPECT_GT(Log::ErrorCount(), errors);
+    auto serif = Font::Load("Serif");
+    Resources::SetAssetRoot(saved);
+    ASSERT_TRUE(broken && serif);
+    EXPECT_EQ(serif->families(), (std::vector<std::string>{"DejaVu Serif", "Noto Sans"}));  // the bad entry is skipped
+    for (auto& f : {broken, serif}) {
+        TextSettings s = Size(20);
+        s.font = f;
+        auto L = LayoutText("Still readable", s);
+        EXPECT_EQ(L->missingGlyphs, 0);
+        EXPECT_GT(L->size.x, 50.f);
+    }
+    fs::remove_all(root);
 }
