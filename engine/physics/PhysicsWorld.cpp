@@ -305,6 +305,7 @@ void PhysicsWorld::AttachCollider(Collider* c) {
     d.scale = Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
     d.digest = c->ShapeDigest();
     d.version = t->version();
+    d.parent = t->parent();
     d.friction = c->friction;
     d.bounciness = c->bounciness;
     Rigidbody* body = FindBodyFor(c);
@@ -414,6 +415,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
         bd.body->setFriction(0.6f);
     }
     bd.depth = DepthOf(rb->transform());
+    bd.parent = rb->transform()->parent();
     bodies_.push_back(rb);
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](Rigidbody* a, Rigidbody* b) { return a->data()->depth < b->data()->depth; });
@@ -739,6 +741,8 @@ void PhysicsWorld::PreSync(float dt) {
         uint64_t v = t->version();
         bool rebuild = c->isTrigger != d.trigger || (c->gameObject()->layer() & 31) != d.layer ||
                        c->ShapeDigest() != d.digest;
+        // Moved to another place in the hierarchy: it may belong to another body now.
+        if (!rebuild && t->parent() != d.parent) rebuild = true;
         if (!rebuild && v != d.version) {
             Vec3 s = t->lossyScale();
             s = Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
@@ -787,6 +791,19 @@ void PhysicsWorld::PreSync(float dt) {
         }
         d.version = v;
     }
+    // Bodies re-parented since the last step: keep parents written back before children.
+    bool resort = false;
+    for (Rigidbody* rb : bodies_) {
+        BodyData& bd = *rb->data();
+        if (rb->transform()->parent() != bd.parent) {
+            bd.parent = rb->transform()->parent();
+            bd.depth = DepthOf(rb->transform());
+            resort = true;
+        }
+    }
+    if (resort)
+        std::stable_sort(bodies_.begin(), bodies_.end(),
+                         [](Rigidbody* a, Rigidbody* b) { return a->data()->depth < b->data()->depth; });
     // Bodies: field changes, outside moves (teleports), kinematic targets.
     for (Rigidbody* rb : bodies_) {
         BodyData& bd = *rb->data();

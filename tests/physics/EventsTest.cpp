@@ -178,3 +178,40 @@ TEST_F(PhysicsTest, TriggerOnAMovingBodyMeetsALoadsTriggerVolume) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+TEST_F(PhysicsTest, ReparentedCollidersJoinTheirNewBody) {
+    GameObject* part = StaticBox("Part", {0, 5, 0}, {1, 1, 1});
+    Rigidbody* rb = DynamicSphere("Body", {0, 6, 0}, 0.5f);
+    rb->useGravity = false;
+    Step();
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+    part->transform()->SetParent(rb->transform());
+    Step();
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), rb);
+    rb->SetVelocity({3, 0, 0});
+    StepSeconds(1.f);
+    EXPECT_NEAR(part->transform()->position().x, 3.f, 0.05f) << "it moves with the body";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, hit, 30.f));
+    EXPECT_EQ(hit.collider->gameObject(), rb->gameObject()) << "the sphere on top, then the part below";
+    part->transform()->SetParent(nullptr);
+    Step();
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, ColliderRaycastTestsOnlyThatCollider) {
+    GameObject* a = StaticBox("A", {0, 0, 0}, {2, 2, 2});
+    StaticBox("B", {0, 5, 0}, {2, 2, 2});
+    Step();
+    RaycastHit hit;
+    ASSERT_TRUE(a->GetComponent<Collider>()->Raycast({0, 20, 0}, {0, -1, 0}, hit, 50.f));
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+    EXPECT_EQ(hit.collider, a->GetComponent<Collider>());
+    EXPECT_FALSE(a->GetComponent<Collider>()->Raycast({10, 20, 0}, {0, -1, 0}, hit, 50.f));
+}
+
+}  // namespace
+}  // namespace wf::test
