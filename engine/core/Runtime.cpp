@@ -245,9 +245,10 @@ void SceneRuntime::ProcessDestroys() {
         g_destroyQueue.clear();
         // Components first, then objects (an object's own destruction covers its components).
         // Sort the queue before freeing anything: a freed component must not be looked at again.
-        std::vector<GameObject*> objects;
+        // Weak references: freeing a parent frees children that may be queued after it.
+        std::vector<Ptr<GameObject>> objects;
         for (Object* o : queue)
-            if (auto* go = dynamic_cast<GameObject*>(o)) objects.push_back(go);
+            if (auto* go = dynamic_cast<GameObject*>(o)) objects.emplace_back(go);
         for (Object* o : queue) {
             auto* c = dynamic_cast<Component*>(o);
             if (!c || c->IsDestroyed()) continue;
@@ -264,8 +265,9 @@ void SceneRuntime::ProcessDestroys() {
             auto& v = go->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; }), v.end());
         }
-        for (GameObject* go : objects) {
-            if (go->IsDestroyed()) continue;
+        for (auto& ref : objects) {
+            GameObject* go = ref.get();
+            if (!go) continue;
             // Skip children whose ancestor is also being destroyed: it frees them.
             bool ancestor = false;
             for (Transform* t = go->transform()->parent(); t; t = t->parent())

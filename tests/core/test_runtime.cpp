@@ -310,3 +310,18 @@ TEST_F(Runtime, AsyncLoadWaitsForActivation) {
     EXPECT_EQ(GameObject::Find("A"), nullptr);
     EXPECT_NE(GameObject::Find("Probe"), nullptr);
 }
+
+TEST_F(Runtime, DestroyingParentAndChildInOneFrameIsSafe) {
+    ASSERT_TRUE(Load(TwoObjects()));
+    Frames(1);
+    g_log.clear();
+    GameObject* b = GameObject::Find("B");
+    GameObject* child = b->transform()->Find("Child")->gameObject();
+    auto* rec = child->GetComponent<Recorder>();
+    Destroy(b);       // parent first: freeing it frees the child queued after it
+    Destroy(child);
+    Destroy(rec);
+    Frames(1);
+    EXPECT_EQ(GameObject::Find("B"), nullptr);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "C.OnDestroy"), 1);
+}
