@@ -199,7 +199,7 @@ VEHICLES = [
         "mass": 10000, "wheelMass": 70, "wheelRadius": 0.52, "wheelWidth": 0.34,
         "suspension": 0.25, "spring": 250000, "damper": 25000,
         "wheels": axle(3.8, 1.05, True, False, ("FLCollider", "FRCollider")) + axle(-3.2, 1.05, False, True, ("RLCollider", "RRCollider")),
-        "car": {"maxSpeed": 16, "maxTorque": 3500, "minTorque": 1200, "brakePower": 6000,
+        "car": {"maxSpeed": 16, "maxTorque": 3500, "minTorque": 1200, "brakePower": 8000,
                 "adjustCentreOfMass": 0.8, "maxSteerAngle": 35, "steeringResponseSpeed": 100,
                 "advanced": {"downForce": 2000, "numGears": 4}},
         "ai": {"cautiousMaxAngle": 40},

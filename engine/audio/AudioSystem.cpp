@@ -57,14 +57,18 @@ public:
         const Uint32 frameBytes = sizeof(float) * 2;
         const Uint32 rate = Uint32(Audio::OutputRate());
         Uint32 queued = SDL_GetQueuedAudioSize(dev_) / frameBytes;
-        // Keep between ~40 and ~250 ms queued: top up with silence after a hitch, drop a
+        // Keep between ~60 and ~250 ms queued: top up with silence after a hitch, drop a
         // block when the device fell behind, so latency stays bounded.
-        if (queued < rate / 25) {
-            std::vector<float> silence(size_t(rate / 25 - queued) * 2, 0.f);
+        if (queued < rate / 16) {
+            std::vector<float> silence(size_t(rate / 16 - queued) * 2, 0.f);
             SDL_QueueAudio(dev_, silence.data(), Uint32(silence.size() * sizeof(float)));
         }
         if (queued > rate / 4) return;
-        if (!buf_.empty()) SDL_QueueAudio(dev_, buf_.data(), Uint32(buf_.size() * sizeof(float)));
+        // After a long frame (a scene load) only the last 100 ms are worth hearing; queueing
+        // all of it would put the sound seconds behind the game.
+        size_t frames = buf_.size() / 2, keep = std::min<size_t>(frames, rate / 10);
+        if (keep > 0)
+            SDL_QueueAudio(dev_, buf_.data() + (frames - keep) * 2, Uint32(keep * 2 * sizeof(float)));
     }
 
 private:

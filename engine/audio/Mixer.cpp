@@ -52,7 +52,8 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
         start = int(wait);
         if (start >= frames) return;
     }
-    const double step = double(c.frequency()) / double(rate_) * double(std::max(0.f, v.pitch));
+    if (v.pitch <= 0) return;  // a stalled voice holds its place, silent
+    const double step = double(c.frequency()) / double(rate_) * double(v.pitch);
     const int ch = c.channels();
     const float* data = c.data().data();
 

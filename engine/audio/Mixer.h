@@ -14,7 +14,7 @@ namespace wf {
 struct Voice {
     std::shared_ptr<const AudioClip> clip;
     double position = 0;   // in clip frames (fractional while resampling)
-    float pitch = 1;       // playback rate factor; 0 holds the position
+    float pitch = 1;       // playback rate factor; 0 holds the position, silent
     float gain = 1;        // everything that scales loudness: volume, distance, mute
     float pan = 0;         // -1 left .. 0 centre .. +1 right
     bool loop = false;

@@ -305,6 +305,7 @@ void PhysicsWorld::AttachCollider(Collider* c) {
     d.scale = Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
     d.digest = c->ShapeDigest();
     d.version = t->version();
+    d.parent = t->parent();
     d.friction = c->friction;
     d.bounciness = c->bounciness;
     Rigidbody* body = FindBodyFor(c);
@@ -414,6 +415,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
         bd.body->setFriction(0.6f);
     }
     bd.depth = DepthOf(rb->transform());
+    bd.parent = rb->transform()->parent();
     bodies_.push_back(rb);
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](Rigidbody* a, Rigidbody* b) { return a->data()->depth < b->data()->depth; });
@@ -739,6 +741,8 @@ void PhysicsWorld::PreSync(float dt) {
         uint64_t v = t->version();
         bool rebuild = c->isTrigger != d.trigger || (c->gameObject()->layer() & 31) != d.layer ||
                        c->ShapeDigest() != d.digest;
+        // Moved to another place in the hierarchy: it may belong to another body now.
+        if (!rebuild && t->parent() != d.parent) rebuild = true;
         if (!rebuild && v != d.version) {
             Vec3 s = t->lossyScale();
             s = Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
@@ -762,8 +766,15 @@ void PhysicsWorld::PreSync(float dt) {
         }
         if (d.object) {
             if (d.body || v != d.version) {
-                d.object->setWorldTransform(ColliderFrame(c));
-                world_->updateSingleAabb(d.object.get());
+                btTransform f = ColliderFrame(c);
+                const btVector3& o = f.getOrigin();
+                if (std::isfinite(o.x() + o.y() + o.z())) {
+                    d.object->setWorldTransform(f);
+                    world_->updateSingleAabb(d.object.get());
+                } else if (v != d.version) {
+                    Log::Error("physics: collider \"{}\" is at a non-finite position; left where it was",
+                               c->gameObject()->name());
+                }
             }
         } else if (d.body && d.childIndex >= 0 && v != d.version) {
             // A child collider that moves relative to its body (a turning rotor, say).
@@ -780,6 +791,19 @@ void PhysicsWorld::PreSync(float dt) {
         }
         d.version = v;
     }
+    // Bodies re-parented since the last step: keep parents written back before children.
+    bool resort = false;
+    for (Rigidbody* rb : bodies_) {
+        BodyData& bd = *rb->data();
+        if (rb->transform()->parent() != bd.parent) {
+            bd.parent = rb->transform()->parent();
+            bd.depth = DepthOf(rb->transform());
+            resort = true;
+        }
+    }
+    if (resort)
+        std::stable_sort(bodies_.begin(), bodies_.end(),
+                         [](Rigidbody* a, Rigidbody* b) { return a->data()->depth < b->data()->depth; });
     // Bodies: field changes, outside moves (teleports), kinematic targets.
     for (Rigidbody* rb : bodies_) {
         BodyData& bd = *rb->data();
@@ -789,6 +813,16 @@ void PhysicsWorld::PreSync(float dt) {
         btTransform comLocal(btQuaternion::getIdentity(), bt(bd.com));
         bool targetSet = false;
         if (t->version() != bd.version) {
+            Vec3 tp = t->position();
+            Quat tq = t->rotation();
+            if (!std::isfinite(tp.x + tp.y + tp.z + tq.x + tq.y + tq.z + tq.w)) {
+                // Bad placement from outside: keep the body where it was.
+                Log::Error("physics: \"{}\" was placed at a non-finite position; restored", rb->gameObject()->name());
+                btTransform keep = b->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -bt(bd.com));
+                t->SetPositionAndRotation(glmv(keep.getOrigin()), glmq(keep.getRotation()));
+                bd.version = t->version();
+                continue;
+            }
             btTransform target = bt(t->position(), t->rotation()) * comLocal;
             if (bd.kinematic) {
                 // Small moves are followed smoothly (what rests on it is carried along);
@@ -954,7 +988,9 @@ void PhysicsWorld::CollectAndDispatch() {
         if (!RefOf(o0) || !RefOf(o1)) continue;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > kContactDistance) continue;
+            // New touches need real contact; a touch in progress lasts while Bullet keeps the
+            // point (no enter/exit flicker for bodies resting on the ground).
+            if (p.getDistance() > m->getContactBreakingThreshold()) continue;
             Collider* c0 = Resolve(o0, p.m_index0);
             Collider* c1 = Resolve(o1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
@@ -966,6 +1002,7 @@ void PhysicsWorld::CollectAndDispatch() {
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
             PairKey key{a->GetInstanceID(), b->GetInstanceID()};
+            if (p.getDistance() > kContactDistance && !pairs_.count(key) && !cur.count(key)) continue;
             PairState& st = cur[key];
             if (!st.a) {
                 st.a = a;

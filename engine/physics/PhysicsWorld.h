@@ -41,6 +41,7 @@ struct ColliderData {
     int layer = 0;
     bool trigger = false;
     uint64_t version = 0;
+    Transform* parent = nullptr;  // to notice re-parenting
     float friction = 0.6f, bounciness = 0.f;
 };
 
@@ -77,6 +78,7 @@ struct BodyData {
     Quat moveRot{1, 0, 0, 0};
     Vec3 preVelocity{0.f};
     int depth = 0;
+    Transform* parent = nullptr;
     bool inWorld = false;
 };
 

@@ -2,12 +2,22 @@
 
 #include <cmath>
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace wf {
 
 using namespace physics;
+
+namespace {
+// Non-finite values would poison the whole Bullet world: refuse them with a clear error.
+bool Finite(const Rigidbody* rb, Vec3 v, const char* what) {
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+    Log::Error("Rigidbody on \"{}\": ignored a non-finite {}", rb->gameObject()->name(), what);
+    return false;
+}
+}  // namespace
 
 Rigidbody::Rigidbody() : data_(std::make_unique<BodyData>()) {}
 Rigidbody::~Rigidbody() {
@@ -35,7 +45,7 @@ void Rigidbody::OnDestroy() { PhysicsWorld::Get().RemoveBody(this); }
 
 Vec3 Rigidbody::velocity() const { return data_->body ? glmv(data_->body->getLinearVelocity()) : Vec3(0.f); }
 void Rigidbody::SetVelocity(Vec3 v) {
-    if (!data_->body || data_->kinematic) return;
+    if (!data_->body || data_->kinematic || !Finite(this, v, "velocity")) return;
     data_->body->setLinearVelocity(bt(v) * data_->body->getLinearFactor());
     if (glm::dot(v, v) > 0.f) data_->body->activate(true);
 }
@@ -43,7 +53,7 @@ Vec3 Rigidbody::angularVelocity() const {
     return data_->body ? glmv(data_->body->getAngularVelocity()) : Vec3(0.f);
 }
 void Rigidbody::SetAngularVelocity(Vec3 w) {
-    if (!data_->body || data_->kinematic) return;
+    if (!data_->body || data_->kinematic || !Finite(this, w, "angular velocity")) return;
     btVector3 v = bt(w) * data_->body->getAngularFactor();
     float maxW = std::max(maxAngularVelocity, 0.f);
     if (v.length2() > maxW * maxW) v *= maxW / v.length();
@@ -98,7 +108,7 @@ btVector3 TorqueForAcceleration(btRigidBody* b, const btVector3& alpha) {
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
     btRigidBody* b = data_->body.get();
-    if (!b || data_->kinematic || !data_->live) return;
+    if (!b || data_->kinematic || !data_->live || !Finite(this, f, "force")) return;
     b->activate(true);
     switch (mode) {
         case ForceMode::Force: b->applyCentralForce(bt(f)); break;
@@ -113,7 +123,7 @@ void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(transform()-
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
     btRigidBody* b = data_->body.get();
-    if (!b || data_->kinematic || !data_->live) return;
+    if (!b || data_->kinematic || !data_->live || !Finite(this, t, "torque")) return;
     b->activate(true);
     switch (mode) {
         case ForceMode::Force: b->applyTorque(bt(t)); break;
@@ -155,11 +165,13 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
 Vec3 Rigidbody::GetRelativePointVelocity(Vec3 lp) const { return GetPointVelocity(transform()->TransformPoint(lp)); }
 
 void Rigidbody::MovePosition(Vec3 p) {
+    if (!Finite(this, p, "position")) return;
     if (!data_->moveTarget) data_->moveRot = transform()->rotation();
     data_->movePos = p;
     data_->moveTarget = true;
 }
 void Rigidbody::MoveRotation(Quat q) {
+    if (!Finite(this, Vec3(q.x, q.y, q.z), "rotation") || !std::isfinite(q.w)) return;
     if (!data_->moveTarget) data_->movePos = transform()->position();
     data_->moveRot = q;
     data_->moveTarget = true;

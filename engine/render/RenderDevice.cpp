@@ -165,7 +165,8 @@ void main() {
     vec4 w0 = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 w1 = uInvViewProj * vec4(p, 1.0, 1.0);
     vDir = w1.xyz / w1.w - w0.xyz / w0.w;
-    gl_Position = vec4(p, 1.0, 1.0);
+    // Just inside the far plane: exactly on it, rounding would clip parts of the sky away.
+    gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 

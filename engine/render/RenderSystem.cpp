@@ -111,7 +111,6 @@ std::shared_ptr<Material>& TerrainMaterial() {
         auto t = std::make_shared<Material>();
         t->name = "terrain";
         t->vertexColors = true;
-        t->doubleSided = true;  // the skirts
         return t;
     }();
     return m;
@@ -236,7 +235,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
 
     // Clear.
     switch (cam->clearFlags) {
-        case CameraClearFlags::Skybox: dev->Clear(false, true, cam->clearColor); break;
+        case CameraClearFlags::Skybox: dev->Clear(true, true, RenderSettings::skyHorizon); break;
         case CameraClearFlags::SolidColor: dev->Clear(true, true, cam->clearColor); break;
         case CameraClearFlags::Depth: dev->Clear(first, true, cam->clearColor); break;
         case CameraClearFlags::Nothing:

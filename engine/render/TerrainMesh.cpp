@@ -54,7 +54,6 @@ void TerrainMesh::Build(const TerrainSource& src) {
             Chunk c;
             c.x0 = x0;
             c.z0 = z0;
-            c.quads = std::min(kChunkQuads, std::min(quads - x0, quads - z0) > 0 ? kChunkQuads : 0);
             int qx = std::min(kChunkQuads, quads - x0), qz = std::min(kChunkQuads, quads - z0);
             c.quads = std::max(qx, qz);
             float lo = 1e30f, hi = -1e30f;
@@ -110,8 +109,9 @@ Mesh& TerrainMesh::LevelMesh(Chunk& c, int level) {
         }
         for (size_t k = 0; k + 1 < edge.size(); ++k) {
             uint32_t t0 = base + uint32_t(k) * 2, b0 = t0 + 1, t1 = t0 + 2, b1 = t0 + 3;
-            if (flip) m->indices.insert(m->indices.end(), {t0, t1, b1, t0, b1, b0});
-            else m->indices.insert(m->indices.end(), {t0, b0, b1, t0, b1, t1});
+            // Front faces look outwards, away from the chunk (clockwise seen from outside).
+            if (flip) m->indices.insert(m->indices.end(), {t0, b0, b1, t0, b1, t1});
+            else m->indices.insert(m->indices.end(), {t0, t1, b1, t0, b1, b0});
         }
     };
     std::vector<std::pair<int, int>> e;

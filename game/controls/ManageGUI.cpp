@@ -6,8 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"
+#include "engine/render/Texture.h"
 #include "game/controls/GuiButton.h"
 #include "game/controls/GuiPad.h"
+#include "game/controls/Receivers.h"
 #include "game/core/Config.h"
 #include "game/core/MyGame.h"
 
@@ -78,14 +80,18 @@ void ManageGUI::ComputeLayout() {
 }
 
 void ManageGUI::Awake() {
-    LadderOff = "img/ladder0";
-    LadderOn = "img/ladder1";
-    BucketOff = "img/bucket0";
-    BucketOn = "img/bucket1";
-    DockerOff = "img/docker0";
-    DockerOn = "img/docker1";
-    RocketOff = "img/rocket0";
-    RocketOn = "img/rocket1";
+    auto load = [](Res<Texture>& r, const char* name) {
+        r.name = name;
+        r.ptr = Resources::Load<Texture>(name);
+    };
+    load(LadderOff, "img/ladder0");
+    load(LadderOn, "img/ladder1");
+    load(BucketOff, "img/bucket0");
+    load(BucketOn, "img/bucket1");
+    load(DockerOff, "img/docker0");
+    load(DockerOn, "img/docker1");
+    load(RocketOff, "img/rocket0");
+    load(RocketOn, "img/rocket1");
     ComputeLayout();
 
     auto find = [](const char* n) { return GameObject::FindIncludingInactive(n); };
@@ -108,9 +114,9 @@ void ManageGUI::Awake() {
     }
     if (GameObject* g = find("MapButton")) {
         buttonMap = g->GetComponent<GuiButtonRect>();
-        myMap = g->GetComponentByTypeName("MapGui");
+        myMap = FindReceiver(g, "wholemapShow");
     }
-    if (GameObject* g = find("PauseBox")) pauseMenu = g->GetComponentByTypeName("PauseGui");
+    pauseMenu = FindReceiver("PauseBox", "askForPause");
 
     if (buttonBreak) buttonBreak->StartMe();
     // The stick pictures follow the pad size of this screen.

@@ -6,7 +6,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
 
+namespace wf { class Texture; }
 class ControlImage;
 class GuiPad;
 class GuiPadXY;
@@ -29,8 +31,8 @@ public:
     wf::Ptr<wf::GameObject> AllControls;
     wf::Ptr<wf::Component> pauseMenu;  // PauseGui on "PauseBox"
 
-    // ---- tool textures (resource names) ----
-    std::string LadderOn, LadderOff, BucketOn, BucketOff, DockerOn, DockerOff, RocketOn, RocketOff;
+    // ---- tool textures (loaded when created) ----
+    wf::Res<wf::Texture> LadderOn, LadderOff, BucketOn, BucketOff, DockerOn, DockerOff, RocketOn, RocketOff;
 
     wf::Rect rectPause{0, 0, 48, 48};
     wf::Rect rectCam{0, 0, 48, 48};

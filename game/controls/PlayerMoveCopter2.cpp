@@ -8,6 +8,7 @@
 #include "game/controls/InputControls.h"
 #include "game/controls/InputController.h"
 #include "game/controls/MissionTool.h"
+#include "game/controls/Receivers.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/view/CameraMove.h"
@@ -115,8 +116,7 @@ void PlayerMoveCopter2::Awake() {
     if (TURN_CURVE.length() == 0) TURN_CURVE = defaults.TURN_CURVE;
     if (STRAFE_CURVE.length() == 0) STRAFE_CURVE = defaults.STRAFE_CURVE;
     if (THRUST_CURVE.length() == 0) THRUST_CURVE = defaults.THRUST_CURVE;
-    if (GameObject* map = GameObject::FindIncludingInactive("MapButton"))
-        myMap = map->GetComponentByTypeName("MapGui");
+    myMap = FindReceiver("MapButton", "wholemapShow");
     fireToken_ = InputController::OnFireButtonClick.Subscribe([this] { SecondBT(); });
 }
 

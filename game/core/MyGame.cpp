@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "game/controls/InputClavier.h"
 #include "game/controls/InputTactil.h"
+#include "game/controls/Receivers.h"
 #include "game/core/Config.h"
 
 using namespace wf;
@@ -21,11 +22,16 @@ template <class T> T* FindAdapter(const Component* self) {
     return nullptr;
 }
 
-void CallOn(const char* object, const char* type, const char* method) {
-    GameObject* g = GameObject::FindIncludingInactive(object);
-    Component* c = g ? g->GetComponentByTypeName(type) : nullptr;
+// The game pad's Back and Start buttons act as the device's Back key.
+bool PadPressed(PadButton b) {
+    const GamepadState& pad = Input::gamepad();
+    return pad.connected && pad.buttons[int(b)] && !pad.prevButtons[int(b)];
+}
+
+void CallOn(const char* object, const char* method) {
+    Component* c = FindReceiver(object, method);
     if (!c) {
-        Log::Warn("MyGame: no {} on \"{}\" for {}", type, object, method);
+        Log::Warn("MyGame: nothing on \"{}\" answers {}", object, method);
         return;
     }
     c->CallMethod(method);
@@ -50,7 +56,7 @@ void MyGame::Start() {
         if (inClavier) inClavier->StartMe();
         else Log::Error("MyGame: no InputClavier on the player helicopter: keyboard curves are off");
     }
-    if (GameObject* pause = GameObject::FindIncludingInactive("PauseBox")) pauseMenu = pause->GetComponentByTypeName("PauseGui");
+    pauseMenu = FindReceiver("PauseBox", "askForPause");
     if (Config::PadMode == 2)
         if (GameObject* right = GameObject::FindIncludingInactive("RightPad")) right->SetActive(false);
     if (GameObject* second = GameObject::FindIncludingInactive("SecondButton")) second->SetActive(false);
@@ -76,12 +82,11 @@ void MyGame::Update() {
     else if (inClavier) inClavier->UpdateMe();
     Trace::Set("game.Step", Config::Step);
 
-    if (Input::GetKeyDown(KeyCode::Escape)) BackKey();
+    if (Input::GetKeyDown(KeyCode::Escape) || PadPressed(PadButton::Back) || PadPressed(PadButton::Start)) BackKey();
 }
 
 void MyGame::AskForPause(Component* pauseGui) {
-    if (!pauseGui)
-        if (GameObject* g = GameObject::FindIncludingInactive("PauseBox")) pauseGui = g->GetComponentByTypeName("PauseGui");
+    if (!pauseGui) pauseGui = FindReceiver("PauseBox", "askForPause");
     if (pauseGui) {
         pauseGui->CallMethod("askForPause");
         return;
@@ -112,13 +117,13 @@ void MyGame::BackKey() {
             break;
         case Config::stepIntroCam:
             Config::Step = Config::stepRotation;
-            CallOn("Main Camera", "Write", "Clear");
+            CallOn("Main Camera", "Clear");
             break;
         case Config::stepLoadingMission:
-            CallOn("Missions", "ManageMission", "onClickAbortMission");
+            CallOn("Missions", "onClickAbortMission");
             break;
         case Config::stepWinMission:
-            CallOn("Missions", "ManageMission", "onClickWinEndMission");
+            CallOn("Missions", "onClickWinEndMission");
             break;
         default:
             AskForPause(pauseMenu.get());

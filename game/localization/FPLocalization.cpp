@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Trace.h"
+#include "game/localization/ArabicShaping.h"
 #include "game/localization/LocalizationFonts.h"
 #include "game/localization/TextTables.h"
 
@@ -116,14 +117,19 @@ std::string FPLocalization::Line(std::initializer_list<std::string> parts) {
         for (const std::string& p : parts) out += p;
         return out;
     }
-    auto isSeparator = [](const std::string& p) {
-        for (char c : p)
-            if (static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c))) return false;
-        return !p.empty();
+    // Arabic pieces are already in display order; numbers and separators are not. Lay the
+    // pieces out from right to left and put each non-Arabic piece into right-to-left display
+    // order too (so "4 / 10" reads 4 first from the right, and brackets are mirrored).
+    auto hasArabicLetters = [](const std::string& p) {
+        for (char32_t c : l10n::ToUtf32(p)) {
+            if ((c >= 0x0660 && c <= 0x066C) || (c >= 0x06F0 && c <= 0x06F9)) continue;  // digits
+            if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB50 && c <= 0xFDFF) ||
+                (c >= 0xFE70 && c <= 0xFEFF))
+                return true;
+        }
+        return false;
     };
-    for (auto it = std::rbegin(parts); it != std::rend(parts); ++it) {
-        if (isSeparator(*it)) out.append(it->rbegin(), it->rend());
-        else out += *it;
-    }
+    for (auto it = std::rbegin(parts); it != std::rend(parts); ++it)
+        out += hasArabicLetters(*it) ? *it : l10n::ShapeArabic(*it, true, false);
     return out;
 }

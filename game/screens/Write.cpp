@@ -102,6 +102,11 @@ void Write::Awake() {
     radarRectTopLeft = Rect{0, r * 2, r * 54, r * 54};
     radarCenter = wf::Vec2(27 * r, 27 * r);
     if (wf::GameObject* p = wf::GameObject::Find("Player")) radarFrom = p->transform();
+    // Scenes may leave the panel unassigned: the shared "screens/MissionTexts" names it.
+    if (!InstructionCanvas) InstructionCanvas = wf::GameObject::FindIncludingInactive("InstructionPanel");
+    if (!InstructionText)
+        if (wf::GameObject* t = wf::GameObject::FindIncludingInactive("InstructionText"))
+            InstructionText = t->GetComponent<wf::UIText>();
     myParam2Point = Param2Point();
     isFin = isPause = isInstruction = false;
     colorTopLeft = Color::White();

@@ -102,8 +102,8 @@ void CarControllerLighto::OnEnable() {
 
 void CarControllerLighto::SetUpGears() {
     if (advanced.numGears < 1) {
-        Log::Warn("CarControllerLighto on '{}': numGears {} is below 1, using 1", gameObject()->name(),
-                  advanced.numGears);
+        Log::Warn("CarControllerLighto on '{}': numGears {} is below 1, using 1",
+                  gameObject() ? gameObject()->name() : std::string(), advanced.numGears);
         advanced.numGears = 1;
     }
     gearDistribution = BuildGearTable(advanced.numGears, advanced.gearDistributionBias);

@@ -114,9 +114,14 @@ public:
                           bool reversing);
     static float RevsFor(int gearNum, int numGears, float gearFactor, float revRangeBoundary);
 
-    // Exposed for tests that drive the gearbox without a body.
-    void SetGearState(int gear, float avgSkid) { gearNum_ = gear; avgSkid_ = avgSkid; }
+    // One gear decision for the current speed factor (skipped by Move while reversing).
     void StepGearbox();
+    // Gearbox state for tests that drive the gearbox without a body.
+    void SetGearboxState(int gear, float speedFactor, float avgSkid) {
+        gearNum_ = gear;
+        speedFactor_ = speedFactor;
+        avgSkid_ = avgSkid;
+    }
 
 private:
     void SetUpGears();

@@ -165,6 +165,11 @@ TEST(Mixer, DelayedStartAndPausedVoice) {
     v->paused = true;
     MixN(m, 8);
     EXPECT_EQ(v->position, 4);
+    v->paused = false;
+    v->pitch = 0;
+    out = MixN(m, 8);
+    EXPECT_EQ(v->position, 4) << "pitch 0 stalls";
+    EXPECT_EQ(out[2 * 2], 0.f) << "and is silent";
 }
 
 // A volume change between two blocks is spread over the next block instead of jumping.

@@ -230,7 +230,7 @@ std::vector<unsigned char> Wav16(const std::vector<int16_t>& pcm, int channels, 
     std::vector<unsigned char> b;
     auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) b.push_back((v >> (8 * k)) & 0xFF); };
     auto u16 = [&](uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](const char* t) { for (int k = 0; k < 4; ++k) b.push_back((unsigned char)t[k]); };
     uint32_t bytes = uint32_t(pcm.size() * 2);
     tag("RIFF"); u32(36 + bytes); tag("WAVE");
     tag("fmt "); u32(16); u16(1); u16(uint16_t(channels)); u32(uint32_t(rate));

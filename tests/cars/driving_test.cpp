@@ -50,6 +50,17 @@ TEST_P(CarLaunch, ShiftsUpThroughTheGearsToTopSpeed) {
         EXPECT_LT(wf::Vector3::Distance(at, w->wheelModel->position()), 0.05f) << w->gameObject()->name();
         EXPECT_NEAR(w->wheelModel->position().y, w->wheelCollider()->radius, 0.05f) << w->gameObject()->name();
     }
+
+    // Told to stop from speed: brakes hard (better than half a g), in a straight line.
+    const float v0 = car->CurrentSpeed();
+    const Vec3 from = Pos("V");
+    Get<CarAIControlLighto>("V")->driving = false;
+    int steps = 0;
+    while (car->CurrentSpeed() > 0.05f && steps < Frames(20.f)) Step(1), ++steps;
+    const float distance = wf::Vector3::Distance(from, Pos("V"));
+    EXPECT_LT(distance, v0 * v0 / (2.f * 0.5f * 9.81f));
+    EXPECT_LT(std::fabs(Pos("V").x - from.x), 1.f);
+    EXPECT_GT(Find("V")->transform()->up().y, 0.98f);
 }
 
 // The visible wheels spin with the road speed and turn with the steering.
@@ -331,4 +342,24 @@ TEST_F(CarWorld, AirborneHeadingCorrection) {
         else
             EXPECT_GT(off, 27.f);
     }
+}
+
+// Same scene, same seed: the same drive, to the bit (uninitialised state or an order that
+// depends on addresses would show here).
+TEST_F(CarWorld, SameSeedSameDrive) {
+    auto drive = [&] {
+        TearDown();
+        SetUp();
+        EXPECT_TRUE(LoadScene("TestTrack"));
+        Step(Frames(20.f));
+        std::vector<float> out;
+        for (const char* n : {"CarsOuter/Car1", "CarsOuter/Van1", "CarsInner/Truck1", "CarsInner/Bus1"}) {
+            Vec3 p = Pos(n);
+            out.insert(out.end(), {p.x, p.y, p.z});
+        }
+        return out;
+    };
+    auto first = drive();
+    auto second = drive();
+    EXPECT_EQ(first, second);
 }

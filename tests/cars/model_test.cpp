@@ -26,6 +26,32 @@ TEST(CarGearTable, BiasShapesTheGearRanges) {
     }
 }
 
+TEST(CarGearbox, OneShiftEachWayAndLimits) {
+    Car car;  // 5 gears, table 0, 0.0848, 0.2048, 0.3648, 0.6272, 1
+    struct Case {
+        const char* what;
+        int gear;
+        float speedFactor, skid;
+        int expected;
+    };
+    const Case cases[] = {
+        {"up from standstill", 0, 0.1f, 0.f, 1},
+        {"only one up-shift per step", 0, 0.9f, 0.f, 1},
+        {"skidding locks the up-shift", 1, 0.5f, 0.1f, 1},
+        {"just under the lock", 1, 0.5f, 0.099f, 2},
+        {"never beyond numGears - 1", 4, 1.f, 0.f, 4},
+        {"stays inside its range", 2, 0.3f, 0.f, 2},
+        {"one down-shift per step", 4, 0.f, 0.f, 3},
+        // Down first, then up with the new gear: a speed inside gear 1 after a drop from 2.
+        {"down-shift then no up-shift", 2, 0.15f, 0.f, 1},
+    };
+    for (const Case& c : cases) {
+        car.SetGearboxState(c.gear, c.speedFactor, c.skid);
+        car.StepGearbox();
+        EXPECT_EQ(car.GearNum(), c.expected) << c.what;
+    }
+}
+
 TEST(CarSteering, ResponseSpeedAndCorrections) {
     Car::Advanced adv;  // steeringCorrection 2, oppositeLock 4
     const float dt = 0.01f;

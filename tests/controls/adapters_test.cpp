@@ -14,12 +14,13 @@
 #include "game/core/MyGame.h"
 #include "game/core/OneMission.h"
 #include "game/helicopter/HelicopterController.h"
+#include "game/screens/Write.h"
 #include "game/view/CameraMove.h"
 
 using namespace wf;
 
 namespace {
-// Stand-ins for the map, the mission manager and the text layer (their own parts come later).
+// Stand-ins for the map and the mission manager (their own parts come later).
 class TestMap : public Component {
 public:
     static inline int shows = 0, hides = 0;
@@ -40,12 +41,6 @@ public:
         t.Method("onClickWinEndMission", &TestManager::onClickWinEndMission);
     }
 };
-class TestWrite : public Component {
-public:
-    static inline int clears = 0;
-    void Clear() { ++clears; }
-    static void Reflect(TypeBuilder<TestWrite>& t) { t.Method("Clear", &TestWrite::Clear); }
-};
 class TestTool : public Component {
 public:
     int presses = 0;
@@ -53,9 +48,8 @@ public:
     static void Reflect(TypeBuilder<TestTool>& t) { t.Method("SecondBT", &TestTool::SecondBT); }
 };
 }  // namespace
-WF_COMPONENT_NAMED(TestMap, "MapGui")
-WF_COMPONENT_NAMED(TestManager, "ManageMission")
-WF_COMPONENT_NAMED(TestWrite, "Write")
+WF_COMPONENT(TestMap)
+WF_COMPONENT(TestManager)
 WF_COMPONENT(TestTool)
 
 struct FlightSceneFixture : ControlsFixture {
@@ -72,11 +66,10 @@ struct FlightSceneFixture : ControlsFixture {
         Config::PadMode = padMode;
         TestMap::shows = TestMap::hides = 0;
         TestManager::aborts = TestManager::winEnds = 0;
-        TestWrite::clears = 0;
         nlohmann::json objects = {
             {{"name", "Main Camera"},
              {"components", {{{"type", "CameraMove"}}, {{"type", "ControlSettings"}}, {{"type", "Write"}}}}},
-            {{"name", "Missions"}, {"components", {{{"type", "ManageMission"}}}}},
+            {{"name", "Missions"}, {"components", {{{"type", "TestManager"}}}}},
             {{"template", "controls/AllControls"}},
             {{"template", "controls/GuiControl"}},
             {{"name", "Player"},
@@ -122,6 +115,23 @@ TEST_F(FlightSceneFixture, TouchSwitchPicksTheTouchAdapterElseTheKeyboardOne) {
     }
 }
 
+TEST_F(FlightSceneFixture, LayoutFindsThePiecesPlacesTheButtonsAndLoadsTheToolTextures) {
+    auto* gui = GameObject::Find("GuiControl")->GetComponent<ManageGUI>();
+    ASSERT_TRUE(gui->initGui);
+    EXPECT_TRUE(gui->AllControls && gui->padLeftPad && gui->padRightPad && gui->padCenterPad && gui->buttonBreak &&
+                gui->buttonMap && gui->guiBreak);
+    // The second button's zone sits at its object's place: (0.85, 0.62) of 800 x 480.
+    EXPECT_EQ(gui->buttonBreak->touchZone, Rect(680 - 40, 297.6f - 40, 80, 80));
+    // The map button never reacts: its zone is empty, in the top-right corner.
+    const float s = 0.72f * gui->size_Pad;
+    EXPECT_EQ(gui->buttonMap->touchZone, Rect(800 - s, 480 - s, 0, 0));
+    // The sticks follow the pad size.
+    EXPECT_FLOAT_EQ(gui->padLeftPad->touchZone.width, gui->size_Pad);
+    for (auto* t : {&gui->LadderOn, &gui->LadderOff, &gui->BucketOn, &gui->BucketOff, &gui->DockerOn, &gui->DockerOff,
+                    &gui->RocketOn, &gui->RocketOff})
+        EXPECT_TRUE(bool(*t)) << t->name;
+}
+
 TEST_F(FlightSceneFixture, ControlsAppearAfterOneSecondAndTheGameBecomesReady) {
     Frames(1);
     EXPECT_EQ(Config::Step, Config::stepRotation);
@@ -146,13 +156,16 @@ TEST_F(FlightSceneFixture, IntroHoldsTheWaitUntilSkippedByBack) {
     intro = true;
     Build();
     EXPECT_EQ(Config::Step, Config::stepIntroCam);
+    auto* write = GameObject::Find("Main Camera")->GetComponent<Write>();
+    ASSERT_NE(write, nullptr);
     Frames(120);
+    write->msgTopLeft = "goal";
     EXPECT_FALSE(controls->activeSelf());
     Input::FeedKey(KeyCode::Escape, true);
     Frames(1);
     Input::FeedKey(KeyCode::Escape, false);
     EXPECT_EQ(Config::Step, Config::stepRotation);
-    EXPECT_EQ(TestWrite::clears, 1);
+    EXPECT_TRUE(write->msgTopLeft.empty()) << "the text layer is cleared";
     Frames(70);
     EXPECT_TRUE(controls->activeSelf());
     EXPECT_FALSE(Config::showIntro);  // once per process
@@ -190,6 +203,14 @@ TEST_F(FlightSceneFixture, BackKeyByState) {
         }
     }
     EXPECT_TRUE(controls->activeSelf());
+
+    // The game pad's Start button is a Back key too.
+    Input::FeedGamepadConnected(true, "test pad");
+    Input::FeedGamepadButton(PadButton::Start, true);
+    Frames(1);
+    Input::FeedGamepadButton(PadButton::Start, false);
+    Frames(1);
+    EXPECT_EQ(Config::Step, Config::stepPause);
 }
 
 TEST_F(FlightSceneFixture, KeysAndGamePadSticksFlyThroughTheNamedAxes) {

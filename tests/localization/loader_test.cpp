@@ -210,3 +210,19 @@ TEST_F(LocalizationComponent, ArabicDigitsAndShapedTexts) {
         for (char32_t c : ToUtf32(v)) EXPECT_FALSE(c >= 0x0622 && c <= 0x064A) << k;
     }
 }
+
+TEST_F(LocalizationComponent, ComposedArabicLinesReadFromTheRight) {
+    wf::Application::SetForcedLanguage("ar");
+    wf::GameObject::Create("Localization")->AddComponent<FPLocalization>();
+    const std::string label = FPLocalization::TS("found_stars");
+    const std::string line =
+        FPLocalization::Line({label, " (", FPLocalization::Digits("4 / 10"), ")"});
+    // Display order, left to right: "(١٠ / ٤) " then the label; read from the right:
+    // label, opening bracket, 4, /, 10, closing bracket.
+    const std::u32string u = ToUtf32(line);
+    const std::u32string head = Cps({U'(', 0x0661, 0x0660, U' ', U'/', U' ', 0x0664, U')', U' '});
+    ASSERT_GE(u.size(), head.size());
+    EXPECT_EQ(u.substr(0, head.size()), head);
+    EXPECT_EQ(line.substr(line.size() - label.size()), label);
+    wf::Application::SetForcedLanguage("en");
+}

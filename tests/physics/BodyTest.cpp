@@ -368,3 +368,29 @@ TEST_F(PhysicsTest, ChildBodiesMoveByTheSimulationNotWithTheirParent) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+TEST_F(PhysicsTest, NonFiniteInputIsRefusedAndTheWorldKeepsRunning) {
+    StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* wall = StaticBox("Wall", {5, 1, 0}, {1, 2, 1});
+    Rigidbody* rb = DynamicBox("Box", {0, 2, 0}, {1, 1, 1});
+    Step();
+    rb->SetVelocity({NAN, 0, 0});
+    rb->AddForce({0, INFINITY, 0});
+    rb->AddTorque({NAN, NAN, NAN});
+    rb->MovePosition({NAN, 1, 1});
+    Step();
+    rb->transform()->SetPosition({INFINITY, 0, 0});
+    wall->transform()->SetPosition({NAN, 0, 0});
+    StepSeconds(1.f);
+    Vec3 p = rb->transform()->position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_NEAR(p.y, 0.5f, 0.05f);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+}
+
+}  // namespace
+}  // namespace wf::test

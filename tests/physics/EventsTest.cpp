@@ -138,3 +138,80 @@ TEST_F(PhysicsTest, KinematicOrStaticPairsMakeNoContacts) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+// The magnet's reach zone: a trigger child of a kinematic body, swept over a resting load
+// that carries a trigger volume of its own.
+TEST_F(PhysicsTest, TriggerOnAMovingBodyMeetsALoadsTriggerVolume) {
+    StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40}, 9);
+    Rigidbody* load = DynamicBox("Load", {0, 0.5f, 0}, {1, 1, 1}, 20.f, 11);
+    GameObject* vol = Object("Volume", {0, 1.5f, 0}, 11);
+    vol->transform()->SetParent(load->transform());
+    auto* vs = vol->AddComponent<SphereCollider>();
+    vs->radius = 0.8f;  // clear of the ground: a trigger on a body also meets static colliders
+    vs->isTrigger = true;
+    auto* loadLog = load->gameObject()->AddComponent<EventLog>();
+
+    GameObject* magnet = Object("Magnet", {-10, 2, 0}, 0);
+    Rigidbody* m = magnet->AddComponent<Rigidbody>();
+    m->isKinematic = true;
+    GameObject* reach = Object("Reach", {-10, 0.9f, 0}, 14);
+    reach->transform()->SetParent(magnet->transform());
+    auto* rs = reach->AddComponent<BoxCollider>();
+    rs->size = {0.5f, 0.5f, 0.5f};
+    rs->isTrigger = true;
+    auto* reachLog = reach->AddComponent<EventLog>();
+    StepSeconds(0.5f);
+    EXPECT_EQ(loadLog->tEnter, 0);
+    for (int i = 0; i < 100; ++i) {
+        m->MovePosition(m->position() + Vec3(0.2f, 0, 0));
+        Step();
+    }
+    EXPECT_EQ(reachLog->tEnter, 2) << "the load's volume and the load's box";
+    EXPECT_EQ(reachLog->tExit, 2);
+    EXPECT_GE(loadLog->tEnter, 1) << "the body's object hears its child volume";
+    EXPECT_EQ(loadLog->tEnter, loadLog->tExit);
+    EXPECT_NEAR(load->transform()->position().x, 0.f, 1e-3f) << "triggers do not push";
+}
+
+}  // namespace
+}  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+TEST_F(PhysicsTest, ReparentedCollidersJoinTheirNewBody) {
+    GameObject* part = StaticBox("Part", {0, 5, 0}, {1, 1, 1});
+    Rigidbody* rb = DynamicSphere("Body", {0, 6, 0}, 0.5f);
+    rb->useGravity = false;
+    Step();
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+    part->transform()->SetParent(rb->transform());
+    Step();
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), rb);
+    rb->SetVelocity({3, 0, 0});
+    StepSeconds(1.f);
+    EXPECT_NEAR(part->transform()->position().x, 3.f, 0.05f) << "it moves with the body";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, hit, 30.f));
+    EXPECT_EQ(hit.collider->gameObject(), rb->gameObject()) << "the sphere on top, then the part below";
+    part->transform()->SetParent(nullptr);
+    Step();
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, ColliderRaycastTestsOnlyThatCollider) {
+    GameObject* a = StaticBox("A", {0, 0, 0}, {2, 2, 2});
+    StaticBox("B", {0, 5, 0}, {2, 2, 2});
+    Step();
+    RaycastHit hit;
+    ASSERT_TRUE(a->GetComponent<Collider>()->Raycast({0, 20, 0}, {0, -1, 0}, hit, 50.f));
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-3f);
+    EXPECT_EQ(hit.collider, a->GetComponent<Collider>());
+    EXPECT_FALSE(a->GetComponent<Collider>()->Raycast({10, 20, 0}, {0, -1, 0}, hit, 50.f));
+}
+
+}  // namespace
+}  // namespace wf::test

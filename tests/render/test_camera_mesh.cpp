@@ -260,3 +260,34 @@ TEST_F(Headless, OneShotSystemsStopAndLoopingOnesBurstEachCycle) {
     Frames(61);  // a bit more than two cycles of 0.5 s
     EXPECT_EQ(ps->particleCount(), 60);
 }
+
+TEST(TerrainMeshTest, SurfaceFacesUpAndSkirtsFaceOutwards) {
+    int res = 33;
+    std::vector<float> h(size_t(res) * res, 5.f);
+    TerrainSource src;
+    src.size = {64, 10, 64};
+    src.resolution = res;
+    src.heights = &h;
+    TerrainMesh tm;
+    tm.Build(src);
+    ASSERT_EQ(tm.chunks().size(), 1u);
+    Mesh& m = tm.LevelMesh(tm.chunks()[0], 1);
+    Vec3 centre(32, 5, 32);
+    int up = 0, out = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+             c = m.vertices[m.indices[i + 2]].position;
+        Vec3 f = glm::cross(b - a, c - a);
+        if (glm::length(f) < 1e-6f) continue;
+        if (std::fabs(f.y) > 1e-4f) {
+            EXPECT_GT(f.y, 0.f);  // the ground is seen from above
+            ++up;
+        } else {
+            Vec3 mid = (a + b + c) / 3.f - centre;
+            EXPECT_GT(glm::dot(Vec3(f.x, 0, f.z), Vec3(mid.x, 0, mid.z)), 0.f);
+            ++out;
+        }
+    }
+    EXPECT_GT(up, 0);
+    EXPECT_GT(out, 0);
+}

@@ -284,9 +284,10 @@ TEST_F(WriteWholeText, ArabicScoreLinesReadRightToLeft) {
     Mission(2);
     Config::currentScore = 1;
     const std::string line = w->CurrentScoreLines().line1;
-    // Number first, label last: read from the right, the label comes first.
+    // Label last, count first in display order: read from the right, "stars collected: 1 / 2".
     const std::string label = FPLocalization::TS("stars_collected");
     ASSERT_GE(line.size(), label.size());
     EXPECT_EQ(line.substr(line.size() - label.size()), label);
-    EXPECT_EQ(l10n::ToUtf32(line)[0], char32_t(0x0661));
+    const std::u32string u = l10n::ToUtf32(line);
+    EXPECT_EQ(u.substr(0, 5), (std::u32string{0x0662, U' ', U'/', U' ', 0x0661}));
 }
