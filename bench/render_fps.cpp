@@ -1,6 +1,7 @@
 // Frames per second of the renderer on the software rasteriser (or whatever GL the machine
 // has), offscreen: a reference scene (terrain in chunks, 100 objects, 20 particle systems,
-// HUD text) and the first flight map seen from a helicopter, at 800x480 and 1280x720.
+// HUD text) and the first flight map as the player sees it (the scene's own follow camera
+// behind the helicopter, with the HUD), at 800x480 and 1280x720.
 #include <benchmark/benchmark.h>
 #include <stb/stb_image_write.h>
 #include <cstdlib>
@@ -131,16 +132,17 @@ void BM_FlightMap1(benchmark::State& state) {
         state.SkipWithError("FreeFlight1 did not load");
         return;
     }
-    // A helicopter's view: 60 m up over the middle of the map, looking a little down.
+    // Without a camera of its own the scene is seen from 120 m up, looking a little down.
     if (!wf::Camera::main()) {
         auto* go = wf::GameObject::Create("Main Camera");
         go->SetTag("MainCamera");
         auto* cam = go->AddComponent<wf::Camera>();
         cam->farClip = 2500;
+        go->transform()->SetPosition({0, 120, -300});
+        go->transform()->SetEulerAngles({12, 20, 0});
+        // No helicopter to keep inside the map: the red edge warning would stay up.
+        if (auto* edge = wf::GameObject::FindIncludingInactive("MapLimit/EdgeWarning")) edge->SetActive(false);
     }
-    wf::Camera* cam = wf::Camera::main();
-    cam->transform()->SetPosition({0, 120, -300});
-    cam->transform()->SetEulerAngles({12, 20, 0});
     for (int i = 0; i < 10; ++i) wf::Engine::Frame(1.f / 60.f);
     MaybeShoot(state, "map1");
     RunFrames(state);

@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -66,12 +64,17 @@ std::shared_ptr<AudioClip> AudioClip::FromWavMemory(const std::string& name, con
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& name, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("AudioClip \"{}\": cannot open {}", name, path);
+    // Through SDL's file layer, which also reads from inside a phone's application package.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+        Log::Error("AudioClip \"{}\": cannot open {}: {}", name, path, SDL_GetError());
         return nullptr;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Sint64 size = SDL_RWsize(rw);
+    std::vector<char> bytes(size > 0 ? size_t(size) : 0);
+    size_t got = bytes.empty() ? 0 : SDL_RWread(rw, bytes.data(), 1, bytes.size());
+    SDL_RWclose(rw);
+    bytes.resize(got);
     return FromWavMemory(name, bytes.data(), bytes.size());
 }
 

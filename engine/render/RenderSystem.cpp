@@ -348,6 +348,8 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         }
         Vec3 origin = t->transform()->position();
         Mat4 model = glm::translate(Mat4(1.f), origin);
+        // The quality levels set the pixel error: 50 (fine) .. 200 (coarse), 100 normal.
+        float detail = gTerrainDetail * 100.f / std::max(t->heightmapPixelError, 1.f);
         float cd = cullDistance(t->gameObject()->layer());
         for (auto& ch : cache.mesh.chunks()) {
             Vec3 c = origin + ch.center;
@@ -356,7 +358,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
                 ++gStats.culled;
                 continue;
             }
-            int level = cache.mesh.LevelFor(ch, d, gTerrainDetail);
+            int level = cache.mesh.LevelFor(ch, d, detail);
             Mesh& m = cache.mesh.LevelMesh(ch, level);
             opaque.push_back({&m, TerrainMaterial().get(), model, d, 0});
         }

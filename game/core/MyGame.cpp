@@ -59,6 +59,11 @@ void MyGame::Start() {
     pauseMenu = FindReceiver("PauseBox", "askForPause");
     if (Config::PadMode == 2)
         if (GameObject* right = GameObject::FindIncludingInactive("RightPad")) right->SetActive(false);
+    // Without a touch screen the desktop adapter flies from the keyboard and game pad and
+    // overwrites the sticks every frame: on-screen sticks would only be dead pictures there.
+    if (!Application::IsTouchDevice())
+        for (const char* pad : {"LeftPad", "RightPad"})
+            if (GameObject* g = GameObject::FindIncludingInactive(pad)) g->SetActive(false);
     if (GameObject* second = GameObject::FindIncludingInactive("SecondButton")) second->SetActive(false);
     allControl = GameObject::FindIncludingInactive("AllControls");
     if (allControl) allControl->SetActive(false);

@@ -263,4 +263,7 @@ TEST(AudioClipFiles, DecodesPcmAndRejectsBrokenData) {
         EXPECT_NE(Log::LastError().find("bad"), std::string::npos);
     }
     EXPECT_EQ(AudioClip::FromWavMemory("empty", nullptr, 0), nullptr);
+    Log::ClearLastError();
+    EXPECT_EQ(AudioClip::FromWavFile("gone", "/nonexistent/gone.wav"), nullptr);
+    EXPECT_NE(Log::LastError().find("gone"), std::string::npos);
 }

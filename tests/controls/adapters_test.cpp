@@ -107,11 +107,15 @@ struct FlightSceneFixture : ControlsFixture {
 TEST_F(FlightSceneFixture, TouchSwitchPicksTheTouchAdapterElseTheKeyboardOne) {
     for (bool t : {false, true}) {
         Rebuild(t);
-        Frames(1);
+        Frames(70);
         EXPECT_EQ(Application::IsTouchDevice(), t);
         MyGame* g = player->GetComponent<MyGame>();
         EXPECT_EQ(bool(g->inTactil), t);
         EXPECT_EQ(bool(g->inClavier), !t);
+        // The on-screen sticks only show where they fly the helicopter.
+        EXPECT_TRUE(controls->activeSelf());
+        EXPECT_EQ(GameObject::FindIncludingInactive("LeftPad")->activeSelf(), t);
+        EXPECT_EQ(GameObject::FindIncludingInactive("RightPad")->activeSelf(), t);
     }
 }
 

@@ -1,0 +1,46 @@
+// The window's event pump: focus changes, quitting, the full-screen keys kept from the game,
+// everything else handed on to the input devices.
+#include <gtest/gtest.h>
+#include "gl_fixture.h"
+
+TEST_F(GlFixture, WindowEventsReachTheirHandlers) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::vector<std::string> seen;
+    wf::platform::Window::Handlers h;
+    h.quit = [&] { seen.push_back("quit"); };
+    h.focus = [&](bool f) { seen.push_back(f ? "focus" : "blur"); };
+    h.input = [&](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN) seen.push_back(std::string("key ") + SDL_GetKeyName(e.key.keysym.sym));
+        if (e.type == SDL_FINGERDOWN) seen.push_back("finger");
+    };
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(e);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(e);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_a;
+    push(k);
+    k.key.keysym.sym = SDLK_F11;  // toggles full screen, not a game key
+    push(k);
+    k.key.keysym.sym = SDLK_RETURN;
+    k.key.keysym.mod = KMOD_LALT;  // Alt+Enter too
+    push(k);
+    k.key.keysym.mod = KMOD_NONE;  // plain Enter is the game's
+    push(k);
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    push(f);
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    push(q);
+    window->PumpEvents(h);
+    std::vector<std::string> expect = {"blur", "focus", "key A", "key Return", "finger", "quit"};
+    EXPECT_EQ(seen, expect);
+    // The toggles left a usable window behind (full screen may be refused offscreen).
+    EXPECT_GT(window->width(), 0);
+    if (window->fullscreen()) window->SetFullscreen(false);
+}
