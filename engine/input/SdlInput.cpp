@@ -261,7 +261,10 @@ bool TranslateSdlEvent(const SDL_Event& e) {
     case SDL_MOUSEWHEEL: {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
         float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
-        Input::FeedMouseWheel(Vec2(float(e.wheel.x), float(e.wheel.y)) * flip);
+        // Track pads report fractions of a notch.
+        float x = e.wheel.preciseX != 0 ? e.wheel.preciseX : float(e.wheel.x);
+        float y = e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y);
+        Input::FeedMouseWheel(Vec2(x, y) * flip);
         return true;
     }
     case SDL_FINGERDOWN:

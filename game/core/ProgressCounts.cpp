@@ -5,6 +5,8 @@
 
 #include "engine/core/Prefs.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/gui/UI.h"
 #include "game/core/Config.h"
 #include "game/core/ProgressStore.h"
 
@@ -50,4 +52,25 @@ MapsProgressTexts MapsProgressTextsFor(const checkCompleteLevels& c) {
     t.stars1 = "Stars: " + std::to_string(c.stars1) + "/90";
     t.stars2 = "Stars: " + std::to_string(c.stars2) + "/90";
     return t;
+}
+
+void MapsProgress::Reflect(wf::TypeBuilder<MapsProgress>& t) {
+    t.Field("check", &MapsProgress::check);
+    t.Field("levels1", &MapsProgress::levels1);
+    t.Field("levels2", &MapsProgress::levels2);
+    t.Field("stars1", &MapsProgress::stars1);
+    t.Field("stars2", &MapsProgress::stars2);
+}
+WF_COMPONENT(MapsProgress)
+
+void MapsProgress::Start() {
+    if (!check)
+        if (wf::GameObject* m = wf::GameObject::Find("Managers")) check = m->GetComponent<checkCompleteLevels>();
+    if (!check) return;
+    check->checkArray();
+    const MapsProgressTexts t = MapsProgressTextsFor(*check);
+    if (levels1) levels1->text = t.levels1;
+    if (levels2) levels2->text = t.levels2;
+    if (stars1) stars1->text = t.stars1;
+    if (stars2) stars2->text = t.stars2;
 }

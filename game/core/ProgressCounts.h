@@ -22,6 +22,20 @@ public:
     static void Reflect(wf::TypeBuilder<checkCompleteLevels>& t);
 };
 
+namespace wf {
+class UIText;
+}
+
+// The menu's map cards: missions with stars and stars won on each map.
+class MapsProgress : public wf::Component {
+public:
+    wf::Ptr<checkCompleteLevels> check;  // found on "Managers" when not set
+    wf::Ptr<wf::UIText> levels1, levels2, stars1, stars2;
+
+    void Start() override;
+    static void Reflect(wf::TypeBuilder<MapsProgress>& t);
+};
+
 // Text of the map cards, in plain digits.
 struct MapsProgressTexts {
     std::string levels1, levels2, stars1, stars2;

@@ -14,10 +14,7 @@
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
 #include "game/core/CosSinFast.h"
-#if __has_include("game/core/InitMissions.h")
 #include "game/core/InitMissions.h"
-#define WF_HAS_INIT_MISSIONS 1
-#endif
 #include "engine/audio/AudioSource.h"
 #include "engine/gui/GUIStyle.h"
 
@@ -138,9 +135,7 @@ void StartUp::Awake() {
 
 void StartUp::Start() {
     if (!Config::missionsInit) {
-#ifdef WF_HAS_INIT_MISSIONS
         InitMissions::setAllMissions();
-#endif
         Config::missionsInit = true;
     }
 }

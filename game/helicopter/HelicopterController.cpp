@@ -16,6 +16,8 @@
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
 #include "game/core/CosSinFast.h"
+#include "game/localization/FPLocalization.h"
+#include "game/screens/Write.h"
 #include "game/helicopter/HeliRotorController.h"
 #include "game/helicopter/Ombre.h"
 #include "game/helicopter/SparksEffect.h"
@@ -78,6 +80,8 @@ void HelicopterController::Awake() {
 
 void HelicopterController::Start() {
     terrain = Terrain::activeTerrain();
+    lastGroundPosition = transform()->position();
+    lastGroundYaw = transform()->eulerAngles().y;
     if (!missionsObject) missionsObject = GameObject::Find("Missions");
     if (!cameraObject) cameraObject = GameObject::Find("Main Camera");
     InitHeli();
@@ -423,6 +427,10 @@ void HelicopterController::statusGround(bool onGround) {
             rigid->constraints = RigidbodyConstraints_None;
             rigid->angularDrag = 2.f;
         }
+        if (!IsCrashing) {
+            lastGroundPosition = transform()->position() + Vec3(0.f, 0.05f, 0.f);
+            lastGroundYaw = transform()->eulerAngles().y;
+        }
         if (ForceStopEngine) {
             ForceStopEngine = false;
             PlayOneShot(audioStop);
@@ -576,6 +584,11 @@ void HelicopterController::setCrash() {
             rigid->drag = 7.f;
             rigid->angularDrag = 2.f;
         }
+        if (!cameraObject) cameraObject = GameObject::Find("Main Camera");
+        if (Write* w = cameraObject ? cameraObject->GetComponent<Write>() : nullptr) {
+            w->hasFailedExplication = true;
+            w->failedExplication = FPLocalization::Instance ? FPLocalization::Instance->GetTS("failed_water") : "?";
+        }
     } else {
         if (rigid) {
             rigid->angularDrag = 1.f;
@@ -584,11 +597,53 @@ void HelicopterController::setCrash() {
         if (!FireEffect.empty()) if (auto* p = Resources::LoadPrefab(FireEffect)) fireEffect = Instantiate(p, at, Quaternion::identity());
         PlayOneShot(audioCrash);
     }
-    if (missionsObject) missionsObject->SendMessage("LostMission");
+    if (!missionsObject) missionsObject = GameObject::Find("Missions");
+    const bool handled = missionsObject && missionsObject->SendMessage("LostMission");
+    // A scene without a mission manager (test maps, tools) has nobody to respawn the wreck:
+    // put it back where it last stood after a short while so the flight can go on.
+    if (!handled) Invoke("RespawnWithoutManager", 3.f);
+}
+
+void HelicopterController::RespawnWithoutManager() {
+    if (!IsCrashing) return;
+    RepairRespawnHeli();
+    if (rigid) {
+        rigid->SetVelocity(Vec3(0.f));
+        rigid->SetAngularVelocity(Vec3(0.f));
+    }
+    transform()->SetPosition(lastGroundPosition);
+    transform()->SetRotation(Quaternion::Euler(0.f, lastGroundYaw, 0.f));
+    statusGround(true);
+    EngineStatus = Engine_OFF;
+    Config::refreshObjectQualityTime = 999.f;
 }
 
 void HelicopterController::ExplodeMesh() {
-    // Detachable parts fly off in a crash; the list is authored per model.
+    for (auto& part : DetachDetailObject) {
+        if (!part) continue;
+        Transform* t = part->transform();
+        GameObject* copy = Instantiate(part.get(), t->position(), t->rotation(), nullptr);
+        if (!copy) continue;
+        copy->SetName(part->name() + "(Debris)");
+        DetachDetailObjectClone.push_back(copy);
+        part->SetActive(false);
+        Rigidbody* rb = copy->GetComponent<Rigidbody>();
+        if (!rb) rb = copy->AddComponent<Rigidbody>();
+        copy->AddComponent<BoxCollider>();
+        rb->mass = 10.f;
+        rb->drag = 1.f;
+        const int r10 = AnselUtils::nbRandom(10);
+        const int r50a = AnselUtils::nbRandom(50);
+        const int s1 = AnselUtils::nbRandomSens();
+        const int s2 = AnselUtils::nbRandomSens();
+        const int r50b = AnselUtils::nbRandom(50);
+        const int s3 = AnselUtils::nbRandomSens();
+        const int s4 = AnselUtils::nbRandomSens();
+        const int s5 = AnselUtils::nbRandomSens();
+        rb->AddForce(Vec3(0.f, 80.f + r10, 0.f), ForceMode::Impulse);
+        rb->AddRelativeForce(Vec3(float(r50a * s1), 0.f, float(s2 * r50b + 20)), ForceMode::Impulse);
+        rb->AddTorque(Vec3(30.f * s3, 30.f * s4, 30.f * s5), ForceMode::Impulse);
+    }
 }
 
 void HelicopterController::RepairRespawnHeli() {
@@ -599,6 +654,7 @@ void HelicopterController::RepairRespawnHeli() {
     for (auto& o : DetachDetailObject)
         if (o) o->SetActive(true);
     InitHeli();
+    CancelInvoke("RespawnWithoutManager");
 }
 
 // ---------------------------------------------------------------- reflection
@@ -658,6 +714,7 @@ void HelicopterController::Reflect(TypeBuilder<HelicopterController>& t) {
     t.Method("StopSounds", &HelicopterController::StopSounds);
     t.Method("setCan", &HelicopterController::setCan);
     t.Method("RepairRespawnHeli", &HelicopterController::RepairRespawnHeli);
+    t.Method("RespawnWithoutManager", &HelicopterController::RespawnWithoutManager);
 }
 
 WF_COMPONENT(HelicopterController)

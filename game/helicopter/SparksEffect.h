@@ -4,7 +4,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 
-namespace wf { class AudioSource; }
+namespace wf {
+class AudioSource;
+class ParticleSystem;
+}  // namespace wf
 
 class SparksEffect : public wf::Component {
 public:
@@ -17,5 +20,6 @@ public:
 
 private:
     wf::Ptr<wf::AudioSource> myAudio;
+    wf::Ptr<wf::ParticleSystem> myEmit;
     int activations = 0;
 };

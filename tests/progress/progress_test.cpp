@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefs.h"
+#include "engine/gui/UI.h"
 #include "fixture.h"
 #include "game/core/Config.h"
 #include "game/core/InitMissions.h"
@@ -78,9 +79,27 @@ TEST_F(ProgressTest, MapCountsSplitTheCatalogueAtTwenty) {
     wf::Prefs::DeleteAll();
     c->checkArray();
     EXPECT_TRUE(checkCompleteLevels::map1Complete);
-    const auto texts = MapsProgressTextsFor(*c);
-    EXPECT_EQ(texts.levels1, "Missions: 0/20");
-    EXPECT_EQ(texts.stars2, "Stars: 0/90");
+}
+
+TEST_F(ProgressTest, MapCardsShowTheCounts) {
+    wf::GameObject::Create("Managers")->AddComponent<checkCompleteLevels>();
+    for (int id : {1, 2, 3}) wf::Prefs::SetInt(Progress::MissionKey(id), id);
+    wf::Prefs::SetInt(Progress::MissionKey(25), 2);
+    auto* card = wf::GameObject::Create("Card");
+    card->SetActive(false);
+    auto* mp = card->AddComponent<MapsProgress>();
+    wf::UIText* texts[4];
+    for (int i = 0; i < 4; ++i) texts[i] = wf::GameObject::Create("T" + std::to_string(i))->AddComponent<wf::UIText>();
+    mp->levels1 = texts[0];
+    mp->levels2 = texts[1];
+    mp->stars1 = texts[2];
+    mp->stars2 = texts[3];
+    card->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(texts[0]->text, "Missions: 3/20");
+    EXPECT_EQ(texts[1]->text, "Missions: 1/20");
+    EXPECT_EQ(texts[2]->text, "Stars: 6/90");
+    EXPECT_EQ(texts[3]->text, "Stars: 2/90");
 }
 
 TEST_F(ProgressTest, ToolUnlocksOrWipes) {

@@ -65,6 +65,7 @@ TEST_F(StartUpTest, FreshInstallDefaultsAndScreen) {
     Load(StartUpScene("Menu", false, 0, {}));
     EXPECT_TRUE(Config::isInitailzed);
     EXPECT_TRUE(Config::missionsInit);
+    EXPECT_FALSE(Config::AllMissions.empty()) << "the catalogue is built when the first start-up starts";
     EXPECT_EQ(Config::CAR, 1);
     EXPECT_EQ(Config::Quality, 1);
     EXPECT_TRUE(Config::missionTutorial);
@@ -99,8 +100,12 @@ TEST_F(StartUpTest, RestoresStoredSettingsOncePerProcess) {
     Config::STARS = 50;
     wf::Prefs::SetInt("stars", 7);
     Load(StartUpScene("FreeFlight1", true, 1, {0, 0, 0}));
+    const size_t catalogue = Config::AllMissions.size();
+    Config::AllMissions.front().star3 = -12345.f;  // marks the catalogue built the first time
     Load(StartUpScene("Menu", false, 0, {}));
     EXPECT_EQ(Config::STARS, 50);
+    EXPECT_EQ(Config::AllMissions.size(), catalogue);
+    EXPECT_FLOAT_EQ(Config::AllMissions.front().star3, -12345.f) << "not rebuilt";
 }
 
 TEST_F(StartUpTest, FirstLaunchStampIsWrittenOnce) {
