@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/GuiText.h"
 
 namespace wf {
 
@@ -44,11 +45,7 @@ TextSettings GUIStyle::MakeTextSettings(Color c, float wrapWidth) const {
     s.wrapWidth = wrapWidth;
     s.lineSpacing = lineSpacing;
     s.color = c;
-    switch (alignment) {
-        case TextAnchor::UpperCenter: case TextAnchor::MiddleCenter: case TextAnchor::LowerCenter: s.hAlign = 1; break;
-        case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight: s.hAlign = 2; break;
-        default: s.hAlign = 0;
-    }
+    s.hAlign = LineAlignment(alignment);
     return s;
 }
 
