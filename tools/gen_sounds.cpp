@@ -444,6 +444,133 @@ Buf Music() {
     return b;
 }
 
+
+// Fire: a 3 s loop of low roar with random crackles.
+Buf Fire() {
+    Rng r(21);
+    int len = N(3.0), extra = N(0.3);
+    Buf b(len + extra);
+    Biquad roar = Biquad::Make("lp", 250, 0.7), crack = Biquad::Make("hp", 2500, 0.7);
+    double pop = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (r.uni() < 0.0015) pop = 0.6 + 0.4 * r.uni();
+        pop *= 0.993;
+        double n = r.noise();
+        b[i] = roar(n) * 0.9 + crack(n) * pop;
+    }
+    MakeLoop(b, len);
+    Normalize(b, 0.6);
+    return b;
+}
+
+// Rain: a 3 s loop of dense soft hiss and light drops.
+Buf Rain() {
+    Rng r(22);
+    int len = N(3.0), extra = N(0.3);
+    Buf b(len + extra);
+    Biquad hiss = Biquad::Make("bp", 3500, 0.5), drops = Biquad::Make("bp", 5000, 4.0);
+    double d = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (r.uni() < 0.004) d = 0.3 + 0.7 * r.uni();
+        d *= 0.96;
+        double n = r.noise();
+        b[i] = hiss(n) * 0.6 + drops(n) * d * 3;
+    }
+    MakeLoop(b, len);
+    Normalize(b, 0.5);
+    return b;
+}
+
+// Thunder: a crack, then a long low rumble with swells.
+Buf Thunder() {
+    Rng r(23);
+    Buf b(N(3.5));
+    Biquad lp = Biquad::Make("lp", 3000, 0.7), sub = Biquad::Make("lp", 120, 0.8);
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = double(i) / kRate;
+        if (i % 64 == 0) lp.Set("lp", 200 + 3000 * std::exp(-t * 6), 0.7);
+        double swell = 0.6 + 0.4 * std::sin(2 * kPi * 0.9 * t) * std::sin(2 * kPi * 0.37 * t + 1);
+        double n = r.noise();
+        b[i] = lp(n) * Env(t, 0.003, 0.25) + sub(n) * 5 * Env(t, 0.05, 1.2) * swell;
+    }
+    Normalize(b, 0.9);
+    Fade(b, 0.001, 0.3);
+    return b;
+}
+
+// Rocket launch: ignition pop and a whoosh fading away.
+Buf Rocket() {
+    Rng r(24);
+    Buf b(N(1.4));
+    Biquad bp = Biquad::Make("bp", 1500, 0.8);
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = double(i) / kRate;
+        if (i % 64 == 0) bp.Set("bp", 2500 - 1500 * std::min(1.0, t / 1.2), 0.9);
+        double n = r.noise();
+        b[i] = bp(n) * Env(t, 0.02, 0.5) * 2 + n * Env(t, 0.001, 0.02);
+    }
+    Normalize(b, 0.8);
+    Fade(b, 0.001, 0.1);
+    return b;
+}
+
+// Motor hum loop at a fixed rate (whole cycles in one second): `base` firing frequency,
+// `rough` amount of combustion noise.
+Buf Motor(uint64_t seed, double base, double rough) {
+    Rng r(seed);
+    int len = N(1.0), extra = N(0.1);
+    Buf b(len + extra);
+    Biquad lp = Biquad::Make("lp", base * 6, 0.8);
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = double(i) / kRate;
+        double ph = std::fmod(t * base, 1.0);
+        double pulse = std::exp(-ph * 5);
+        double v = 0;
+        for (int h = 1; h <= 6; ++h) v += std::sin(2 * kPi * base * h * t) / h;
+        b[i] = lp(v * 0.5 + pulse * 0.8 + r.noise() * rough * pulse);
+    }
+    MakeLoop(b, len);
+    Normalize(b, 0.6);
+    return b;
+}
+
+// Radio call: band-limited chirpy voice-like babble between two squelch clicks.
+Buf Radio() {
+    Rng r(25);
+    Buf b(N(1.6));
+    Biquad bp = Biquad::Make("bp", 1400, 1.2);
+    double ph = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = double(i) / kRate;
+        double syll = 0.5 + 0.5 * std::sin(2 * kPi * 5.3 * t) * std::sin(2 * kPi * 1.7 * t + 0.4);
+        ph += (180 + 60 * std::sin(2 * kPi * 2.1 * t)) / kRate;
+        double voice = 0;
+        for (int h = 1; h <= 10; ++h) voice += std::sin(2 * kPi * ph * h) / h;
+        double v = bp(voice * syll + r.noise() * 0.15);
+        if (t < 0.03 || t > 1.55) v = r.noise() * 0.6;  // squelch
+        b[i] = v;
+    }
+    Normalize(b, 0.6);
+    Fade(b);
+    return b;
+}
+
+// Winch motor: an electric whine with gear ripple, 1 s loop.
+Buf Winch() {
+    Rng r(26);
+    int len = N(1.0), extra = N(0.1);
+    Buf b(len + extra);
+    Biquad bp = Biquad::Make("bp", 900, 3);
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = double(i) / kRate;
+        double ripple = 0.7 + 0.3 * std::sin(2 * kPi * 30 * t);
+        b[i] = (std::sin(2 * kPi * 440 * t) * 0.5 + std::sin(2 * kPi * 880 * t) * 0.25) * ripple + bp(r.noise()) * 0.3;
+    }
+    MakeLoop(b, len);
+    Normalize(b, 0.5);
+    return b;
+}
+
 // ---------------------------------------------------------------- output
 
 bool WriteWav(const std::filesystem::path& path, const Buf& b) {
@@ -500,6 +627,14 @@ int main(int argc, char** argv) {
         {"howl", [] { return Call(19, 2.0, [](double u) { return 380 + 320 * std::sin(kPi * u); }, 0.008, 0.4); }},
         {"growl", [] { return Call(20, 0.9, [](double u) { return 85 + 15 * std::sin(23 * u); }, 0.08, 0.7); }},
         {"music", Music},
+        {"fire", Fire},
+        {"rain", Rain},
+        {"thunder", Thunder},
+        {"rocket", Rocket},
+        {"car_engine", [] { return Motor(27, 40, 0.3); }},
+        {"boat_engine", [] { return Motor(28, 25, 0.6); }},
+        {"radio", Radio},
+        {"winch", Winch},
     };
     int failures = 0;
     for (const Item& it : items) {

@@ -1088,9 +1088,10 @@ void PhysicsWorld::FireExitsFor(Collider* c) {
 
 void PhysicsWorld::Dispatch(int kind, bool trigger, Collider* self, Collider* other, const PairState* st,
                             bool selfIsA) {
-    GameObject* receivers[2] = {self->gameObject(), nullptr};
+    // Weak references: a handler may destroy either object, even immediately.
+    Ptr<GameObject> receivers[2] = {self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody())
-        if (rb->gameObject() != receivers[0]) receivers[1] = rb->gameObject();
+        if (rb->gameObject() != self->gameObject()) receivers[1] = rb->gameObject();
 
     Collision col;
     if (!trigger) {
@@ -1110,10 +1111,9 @@ void PhysicsWorld::Dispatch(int kind, bool trigger, Collider* self, Collider* ot
         }
     }
     Ptr<Collider> otherPtr(other);
-    for (GameObject* go : receivers) {
-        if (!go) continue;
-        Ptr<GameObject> gp(go);
-        if (!go->activeInHierarchy()) continue;
+    for (const Ptr<GameObject>& gp : receivers) {
+        GameObject* go = gp.get();
+        if (!go || !go->activeInHierarchy()) continue;
         std::vector<Ptr<Component>> comps;
         comps.reserve(go->components().size());
         for (auto& c : go->components()) comps.emplace_back(c.get());

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/core/AnselUtils.h"
 #include "game/helicopter/HelicopterController.h"
 
@@ -23,6 +24,7 @@ void Ombre::Awake() {
     ombreParent = FindPart(transform(), "OmbreParent");
     if (ombreParent) {
         if (Transform* r = ombreParent->transform()->Find("OmbreRotate")) ombreRotate = r->gameObject();
+        if (Transform* d = ombreParent->transform()->Find("DustHeli")) myDust = d->gameObject()->GetComponent<ParticleSystem>();
     }
     watterEffect = FindPart(transform(), "WatterPlane");
     myHeli = GetComponent<HelicopterController>();
@@ -36,7 +38,7 @@ void Ombre::RaycastNone(const RaycastHit& h) {
     hasHit = false;
     if (ombreParent) ombreParent->SetActive(false);
     if (watterEffect) watterEffect->SetActive(false);
-    dustEmitting = false;
+    SetDust(false);
 }
 
 void Ombre::RaycastWatter(const RaycastHit& h) {
@@ -46,7 +48,7 @@ void Ombre::RaycastWatter(const RaycastHit& h) {
     isWatter = true;
     if (ombreParent) ombreParent->SetActive(hitDistance > 1.f);
     if (watterEffect) watterEffect->SetActive(true);
-    dustEmitting = false;
+    SetDust(false);
 }
 
 void Ombre::RaycastMap(const RaycastHit& h) {
@@ -56,7 +58,12 @@ void Ombre::RaycastMap(const RaycastHit& h) {
     isWatter = false;
     if (ombreParent) ombreParent->SetActive(true);
     if (watterEffect) watterEffect->SetActive(false);
-    dustEmitting = hitDistance < 20.f;
+    SetDust(hitDistance < 20.f);
+}
+
+void Ombre::SetDust(bool on) {
+    dustEmitting = on;
+    if (myDust) myDust->SetEmissionEnabled(on);
 }
 
 void Ombre::SetShadowAlpha(float a) {
@@ -89,6 +96,8 @@ void Ombre::Update() {
         if (ombreRotate && myHeli)
             ombreRotate->transform()->Rotate(Vec3(0.f, myHeli->SpeedPale * Time::deltaTime(), 0.f), Space::Self);
         SetShadowAlpha(Mathf::Lerp(0.9f, 0.3f, hitDistance / 20.f));
+        if (myDust && myHeli && myHeli->rotatePaleIdle > 0.f)
+            myDust->SetEmissionRate(Mathf::Lerp(0.f, 25.f, myHeli->SpeedPale / myHeli->rotatePaleIdle * 1.3f));
     }
 }
 

@@ -5,7 +5,10 @@
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 
-namespace wf { struct RaycastHit; }
+namespace wf {
+struct RaycastHit;
+class ParticleSystem;
+}  // namespace wf
 
 class HelicopterController;
 
@@ -29,6 +32,7 @@ private:
     wf::Vec3 hitNormal{0.f, 1.f, 0.f};
     wf::Ptr<wf::GameObject> ombreParent, ombreRotate, watterEffect;
     wf::Ptr<HelicopterController> myHeli;
+    wf::Ptr<wf::ParticleSystem> myDust;  // "DustHeli" under the shadow: rotor downwash
     bool isWatter = false;
     bool hasHit = false;
     bool dustEmitting = false;
@@ -37,4 +41,5 @@ private:
     bool can = false;
 
     void SetShadowAlpha(float a);
+    void SetDust(bool on);
 };

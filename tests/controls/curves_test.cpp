@@ -136,3 +136,19 @@ TEST_F(AdapterFixture, HardClimbOrDescentLocksOutStrafe) {
         EXPECT_NEAR(heli->forceStrafe, k.expected, 1e-5f) << k.altitude;
     }
 }
+
+TEST_F(ControlsFixture, MissingOrEmptyCurvesFallBackToTheTunedDefaults) {
+    nlohmann::json scene = {
+        {"name", "T"},
+        {"objects",
+         {{{"name", "Main Camera"}, {"components", {{{"type", "ControlSettings"}, {"TURN_CURVE", nlohmann::json::array()}}}}},
+          {{"name", "Player"}, {"components", {{{"type", "HelicopterController"}}, {{"type", "PlayerMoveCopter2"}}}}}}}};
+    ASSERT_TRUE(Load(scene));
+    Config::Step = Config::stepInGame;
+    auto* heli = GameObject::Find("Player")->GetComponent<HelicopterController>();
+    auto* move = GameObject::Find("Player")->GetComponent<PlayerMoveCopter2>();
+    move->Turn(0.5f);
+    EXPECT_NEAR(heli->forceRight, ControlSettings::DefaultTurn().Evaluate(0.5f), 1e-5f);
+    move->Forward(-0.5f);
+    EXPECT_NEAR(heli->forceForward, -ControlSettings::DefaultForward().Evaluate(0.5f), 1e-5f);
+}

@@ -8,7 +8,9 @@
 #include "engine/core/Object.h"
 #include "fixture.h"
 #include "game/localization/ArabicShaping.h"
+#include "engine/gui/UI.h"
 #include "game/localization/FPLocalization.h"
+#include "game/localization/setLanguageString.h"
 #include "game/localization/TextTables.h"
 
 using l10n::ToUtf32;
@@ -163,6 +165,22 @@ TEST_F(LocalizationComponent, ForcedLanguagesPickTheirTablesAndFlags) {
     }
 }
 
+TEST_F(LocalizationComponent, EveryShippedLanguageLoadsItsOwnTable) {
+    std::string english;
+    for (const std::string& code : l10n::ShippedLanguageCodes()) {
+        wf::Application::SetForcedLanguage(code);
+        wf::GameObject* go = wf::GameObject::Create("Localization");
+        auto* l = go->AddComponent<FPLocalization>();
+        EXPECT_EQ(l->ISOLanguage, code);
+        const std::string t = l->GetTS("mission_complete");
+        if (code == "en") english = t;
+        else EXPECT_NE(t, "Mission complete!") << code << " fell back to English";
+        EXPECT_EQ(l->ArrayStrings["level_titles"].size(), 41u) << code;
+        wf::DestroyImmediate(go);
+    }
+    EXPECT_EQ(english, "Mission complete!");
+}
+
 TEST_F(LocalizationComponent, DeviceLanguageWhenNothingIsForced) {
     setenv("LC_ALL", "nl_NL.UTF-8", 1);
     wf::GameObject* go = wf::GameObject::Create("Localization");
@@ -225,4 +243,36 @@ TEST_F(LocalizationComponent, ComposedArabicLinesReadFromTheRight) {
     EXPECT_EQ(u.substr(0, head.size()), head);
     EXPECT_EQ(line.substr(line.size() - label.size()), label);
     wf::Application::SetForcedLanguage("en");
+}
+
+TEST_F(LocalizationComponent, WidgetTextsFromTheTables) {
+    wf::Application::SetForcedLanguage("tr");
+    wf::GameObject::Create("Localization")->AddComponent<FPLocalization>();
+    struct Case { const char* key; bool list; int index; bool upper; const char* authored; std::string expected; };
+    const Case cases[] = {
+        {"yes", false, 0, false, "x", "Evet"},
+        {"play", false, 0, true, "x", "OYNA"},
+        {"missions", false, 0, true, "x", "GÖREVLER"},
+        {"selected", false, 0, true, "x", "SEÇİLDİ"},  // Turkish dotted capital I
+        {"level_titles", true, 1, false, "x", "Yamaçta Kurtarma"},
+        {"level_titles", true, 99, false, "authored", "authored"},
+        {"no_such_key", false, 0, false, "authored", "authored"},
+    };
+    for (const Case& c : cases) {
+        wf::GameObject* go = wf::GameObject::Create("Label");
+        go->SetActive(false);
+        auto* text = go->AddComponent<wf::UIText>();
+        text->text = c.authored;
+        auto* s = go->AddComponent<setLanguageString>();
+        s->LocalizationName = c.key;
+        s->isArrayString = c.list;
+        s->ArrayKey = c.index;
+        s->forceUpper = c.upper;
+        go->SetActive(true);
+        Frames(1);
+        EXPECT_EQ(text->text, c.expected) << c.key;
+    }
+    wf::Log::ClearLastError();
+    wf::GameObject::Create("NoText")->AddComponent<setLanguageString>()->LocalizationName = "yes";
+    Frames(1);  // logs a warning and does nothing
 }

@@ -215,3 +215,49 @@ TEST_F(PhysicsTest, ColliderRaycastTestsOnlyThatCollider) {
 
 }  // namespace
 }  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+// Destroys what enters, at once.
+class Shredder : public Component {
+public:
+    int kills = 0;
+    void OnTriggerEnter(Collider* other) override {
+        ++kills;
+        GameObject* victim = other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject();
+        DestroyImmediate(victim);
+    }
+    void OnCollisionEnter(const Collision& c) override {
+        ++kills;
+        DestroyImmediate(c.gameObject);
+    }
+};
+
+TEST_F(PhysicsTest, HandlersMayDestroyTheOtherObjectImmediately) {
+    GameObject* zone = StaticBox("Zone", {0, 0, 0}, {6, 2, 6});
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* sh = zone->AddComponent<Shredder>();
+    GameObject* floor = StaticBox("Floor", {20, -0.5f, 0}, {6, 1, 6});
+    auto* sh2 = floor->AddComponent<Shredder>();
+    std::vector<Ptr<GameObject>> victims;
+    for (int i = 0; i < 4; ++i) {
+        // A body with child colliders and its own logger, so both sides hear events.
+        Rigidbody* rb = DynamicBox("Victim", {float(i) - 1.5f, 0.5f + float(i), 0}, {0.5f, 0.5f, 0.5f});
+        rb->gameObject()->AddComponent<EventLog>();
+        GameObject* child = Object("Child", rb->transform()->position() + Vec3(0, 0.4f, 0));
+        child->transform()->SetParent(rb->transform());
+        child->AddComponent<SphereCollider>()->radius = 0.2f;
+        victims.emplace_back(rb->gameObject());
+        Rigidbody* rb2 = DynamicBox("Faller", {20.f + float(i) - 1.5f, 1.f + float(i), 0}, {0.5f, 0.5f, 0.5f});
+        rb2->gameObject()->AddComponent<EventLog>();
+        victims.emplace_back(rb2->gameObject());
+    }
+    StepSeconds(2.f);
+    for (auto& v : victims) EXPECT_FALSE(v);
+    EXPECT_EQ(sh->kills, 4);
+    EXPECT_EQ(sh2->kills, 4);
+}
+
+}  // namespace
+}  // namespace wf::test

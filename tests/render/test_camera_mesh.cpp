@@ -12,6 +12,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TerrainMesh.h"
+#include "engine/render/Texture.h"
+#include "engine/core/Log.h"
 
 using namespace wf;
 
@@ -290,4 +292,16 @@ TEST(TerrainMeshTest, SurfaceFacesUpAndSkirtsFaceOutwards) {
     }
     EXPECT_GT(up, 0);
     EXPECT_GT(out, 0);
+}
+
+TEST(TextureTest, CorruptOrMissingImagesGiveNoTextureAndALoggedError) {
+    const uint8_t garbage[] = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5};
+    Log::ClearLastError();
+    EXPECT_EQ(Texture::FromMemory(garbage, sizeof garbage, "broken"), nullptr);
+    EXPECT_NE(Log::LastError().find("broken"), std::string::npos);
+    EXPECT_EQ(Texture::LoadFile("/nonexistent/dir/x.png", "absent"), nullptr);
+    // A pixel buffer of the wrong size becomes a 1x1 white image instead of reading past it.
+    Texture t(4, 4, std::vector<uint8_t>(7, 0), "short");
+    EXPECT_EQ(t.width(), 1);
+    EXPECT_EQ(t.GetPixel(0, 0), Color::White());
 }
