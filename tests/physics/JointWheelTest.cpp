@@ -134,6 +134,7 @@ TEST_F(JointTest, JointBreaksAboveItsBreakForce) {
     Ptr<Joint> jp2(j2);
     StepSeconds(0.5f);
     EXPECT_TRUE(jp2);
+    EXPECT_NEAR(glm::length(j2->currentForce()), 9.81f, 0.5f) << "it carries the ball's weight";
     EXPECT_NEAR(strong->transform()->position().y, 5.f, 0.02f);
 }
 
