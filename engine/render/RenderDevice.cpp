@@ -355,7 +355,17 @@ void RenderDevice::BeginFrame(int width, int height) {
     glFrontFace(GL_CW);
 }
 
-void RenderDevice::SetViewport(int x, int y, int w, int h) { glViewport(x, y, w, h); }
+void RenderDevice::SetViewport(int x, int y, int w, int h) {
+    glViewport(x, y, w, h);
+    // Clears stay inside the viewport (a camera drawing into a corner of the screen).
+    bool full = x <= 0 && y <= 0 && x + w >= width_ && y + h >= height_;
+    if (full) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+    }
+}
 
 void RenderDevice::Clear(bool color, bool depth, Color c) {
     GLbitfield bits = 0;
