@@ -8,7 +8,10 @@
 #include <SDL.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reflect.h"
+#include "engine/gui/GUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -22,6 +25,17 @@
 using nlohmann::json;
 
 namespace {
+
+// A flight HUD's worth of immediate-mode text: goal, score, speed and altitude lines.
+class BenchHud : public wf::Component {
+public:
+    void OnGUI() override {
+        wf::GUI::Label(wf::Rect(20, 20, 400, 30), "Rescue the hikers on the ridge");
+        wf::GUI::Label(wf::Rect(20, 50, 300, 30), "Score 1250   Time 02:31");
+        wf::GUI::Label(wf::Rect(20, 80, 300, 30), "Speed 142 km/h   Altitude 87 m");
+        wf::GUI::Box(wf::Rect(600, 20, 180, 120), "Radar");
+    }
+};
 
 struct Context {
     std::unique_ptr<wf::platform::Window> window;
@@ -81,6 +95,7 @@ json ReferenceScene() {
     for (int i = 0; i < 10; ++i)
         objects.push_back({{"name", "Title"}, {"position", {(i - 5) * 30.f, 85, 60}},
                            {"components", {{{"type", "TextMesh"}, {"text", "Mission " + std::to_string(i + 1)}, {"characterSize", 4}}}}});
+    objects.push_back({{"name", "HUD"}, {"components", {{{"type", "BenchHud"}}}}});
     return {{"name", "Reference"},
             {"settings", {{"render", {{"fog", {{"mode", "linear"}, {"start", 300}, {"end", 2200}, {"color", {0.7, 0.78, 0.86}}}}}}}},
             {"objects", objects}};
@@ -149,6 +164,8 @@ void BM_FlightMap1(benchmark::State& state) {
 }
 
 }  // namespace
+
+WF_COMPONENT(BenchHud)
 
 BENCHMARK(BM_ReferenceScene)->Args({800, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FlightMap1)->Args({800, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

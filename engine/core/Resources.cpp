@@ -7,10 +7,23 @@
 
 namespace wf::Resources {
 namespace {
-std::filesystem::path g_root;
-std::map<std::string, std::unique_ptr<Prefab>> g_prefabs;
-std::unordered_map<std::type_index, AnyLoader> g_loaders;
-std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> g_cache;
+// Function-local statics: loaders may register from static initialisers of other files.
+std::filesystem::path& Root() {
+    static std::filesystem::path r;
+    return r;
+}
+std::map<std::string, std::unique_ptr<Prefab>>& Prefabs() {
+    static std::map<std::string, std::unique_ptr<Prefab>> m;
+    return m;
+}
+std::unordered_map<std::type_index, AnyLoader>& Loaders() {
+    static std::unordered_map<std::type_index, AnyLoader> m;
+    return m;
+}
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> m;
+    return m;
+}
 
 std::filesystem::path DefaultRoot() {
     if (const char* env = std::getenv("WRENFIELD_ASSETS"); env && *env) return env;
@@ -23,11 +36,11 @@ std::filesystem::path DefaultRoot() {
 }  // namespace
 
 const std::filesystem::path& AssetRoot() {
-    if (g_root.empty()) g_root = DefaultRoot();
-    return g_root;
+    if (Root().empty()) Root() = DefaultRoot();
+    return Root();
 }
 void SetAssetRoot(const std::filesystem::path& p) {
-    g_root = p;
+    Root() = p;
     ClearCache();
 }
 
@@ -62,7 +75,7 @@ bool Exists(const std::string& relative) {
 }
 
 const Prefab* LoadPrefab(const std::string& name) {
-    if (auto it = g_prefabs.find(name); it != g_prefabs.end()) return it->second.get();
+    if (auto it = Prefabs().find(name); it != Prefabs().end()) return it->second.get();
     std::string rel = "templates/" + name + ".json";
     auto text = LoadText(rel, false);
     if (!text) {
@@ -76,38 +89,38 @@ const Prefab* LoadPrefab(const std::string& name) {
     }
     auto p = std::make_unique<Prefab>(name, std::move(j), (AssetRoot() / rel).string());
     const Prefab* raw = p.get();
-    g_prefabs[name] = std::move(p);
+    Prefabs()[name] = std::move(p);
     return raw;
 }
 
 const Prefab* AddPrefab(const std::string& name, nlohmann::json root) {
     auto p = std::make_unique<Prefab>(name, std::move(root), "<" + name + ">");
     const Prefab* raw = p.get();
-    g_prefabs[name] = std::move(p);
+    Prefabs()[name] = std::move(p);
     return raw;
 }
 
-void RegisterLoaderRaw(std::type_index type, AnyLoader loader) { g_loaders[type] = std::move(loader); }
+void RegisterLoaderRaw(std::type_index type, AnyLoader loader) { Loaders()[type] = std::move(loader); }
 
 std::shared_ptr<void> LoadRaw(std::type_index type, const std::string& name) {
     auto key = std::make_pair(type, name);
-    if (auto it = g_cache.find(key); it != g_cache.end()) return it->second;
-    auto l = g_loaders.find(type);
-    if (l == g_loaders.end()) {
+    if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    auto l = Loaders().find(type);
+    if (l == Loaders().end()) {
         Log::Error("no loader for resource \"{}\"", name);
         return nullptr;
     }
     auto obj = l->second(name);
-    if (obj) g_cache[key] = obj;
+    if (obj) Cache()[key] = obj;
     return obj;
 }
 
 void AddRaw(std::type_index type, const std::string& name, std::shared_ptr<void> obj) {
-    g_cache[std::make_pair(type, name)] = std::move(obj);
+    Cache()[std::make_pair(type, name)] = std::move(obj);
 }
 
 void ClearCache() {
-    g_prefabs.clear();
-    g_cache.clear();
+    Prefabs().clear();
+    Cache().clear();
 }
 }  // namespace wf::Resources

@@ -189,7 +189,16 @@ void DrawText(const Rect& content, const std::string& text, const GUIStyle& styl
     TextSettings ts = style.MakeTextSettings(textColor, style.wordWrap ? std::max(1.f, content.width) : 0.f);
     auto L = LayoutText(text, ts);
     Vec2 origin = AlignTextBlock(content, L->size, style.alignment);
-    ForEachGlyphQuad(*L, origin, Mul(GUI::contentColor, GUI::color), [&](const Rect& q, int page, Vec4 uv, Color c) {
+    Color tint = Mul(GUI::contentColor, GUI::color);
+    if (style.shadowOffset != Vec2(0, 0) && style.shadowColor.a > 0) {
+        // The shadow keeps its colour; only the text's alpha fades it.
+        ForEachGlyphQuad(*L, origin + style.shadowOffset, Color::White(), [&](const Rect& q, int page, Vec4 uv, Color c) {
+            Color sc = style.shadowColor;
+            sc.a *= c.a * tint.a;
+            PushQuad(QuadSource::FontPage, nullptr, page, q, uv, sc, clip);
+        });
+    }
+    ForEachGlyphQuad(*L, origin, tint, [&](const Rect& q, int page, Vec4 uv, Color c) {
         PushQuad(QuadSource::FontPage, nullptr, page, q, uv, c, clip);
     });
 }

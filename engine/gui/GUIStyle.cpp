@@ -262,6 +262,15 @@ void GUIStyle::ReadJson(const nlohmann::json& j, const std::string& ctx) {
             if ((ok = v.is_number())) fixedWidth = v.get<float>();
         } else if (k == "fixedHeight") {
             if ((ok = v.is_number())) fixedHeight = v.get<float>();
+        } else if (k == "shadow") {
+            // {"offset": [dx, dy], "color": "#rrggbbaa"}; offsets in pixels, y down
+            ok = v.is_object();
+            if (ok && v.contains("offset")) {
+                const auto& o = v["offset"];
+                ok = o.is_array() && o.size() == 2 && o[0].is_number() && o[1].is_number();
+                if (ok) shadowOffset = {o[0].get<float>(), o[1].get<float>()};
+            }
+            if (ok && v.contains("color")) ok = ReadColor(v["color"], shadowColor);
         } else if (k == "lineSpacing") {
             if ((ok = v.is_number())) lineSpacing = v.get<float>();
         } else {

@@ -82,6 +82,9 @@ public:
     Vec2 contentOffset{0, 0};
     float fixedWidth = 0, fixedHeight = 0;  // 0: the rectangle's size
     float lineSpacing = 1;
+    // A drop shadow under the text (legibility over the 3D view); none while the offset is 0.
+    Vec2 shadowOffset{0, 0};
+    Color shadowColor{0, 0, 0, 0.6f};
 
     // Size of the content plus padding (single line unless the text has line feeds).
     Vec2 CalcSize(const GUIContent& content) const;

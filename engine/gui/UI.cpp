@@ -361,6 +361,8 @@ void UIText::Reflect(TypeBuilder<UIText>& t) {
     t.Field("richText", &UIText::richText);
     t.Field("wrap", &UIText::wrap);
     t.Field("overflowVertical", &UIText::overflowVertical);
+    t.Field("shadowOffset", &UIText::shadowOffset);
+    t.Field("shadowColor", &UIText::shadowColor);
     t.Field("lineSpacing", &UIText::lineSpacing);
     t.Field("resizeTextForBestFit", &UIText::resizeTextForBestFit);
     t.Field("resizeTextMinSize", &UIText::resizeTextMinSize);
@@ -412,11 +414,21 @@ void UIText::Emit(UIEmitter& out) {
         px = int(std::lround(float(best) * k));
     }
     auto L = LayoutText(text, TextFor(*this, px, box.x));
-    if (overflowVertical || L->size.y <= box.y + 0.5f) {
-        Vec2 origin = AlignTextBlock({0, 0, box.x, box.y}, L->size, TextAnchor(std::clamp(alignment, 0, 8)));
-        ForEachGlyphQuad(*L, origin, color * stateTint, [&](const Rect& q, int page, Vec4 uv, Color c) {
+    Color tint = color * stateTint;
+    auto emit = [&](const TextLayout& lay) {
+        Vec2 origin = AlignTextBlock({0, 0, box.x, box.y}, lay.size, TextAnchor(std::clamp(alignment, 0, 8)));
+        if (shadowOffset != Vec2(0, 0) && shadowColor.a > 0)
+            ForEachGlyphQuad(lay, origin + shadowOffset * k, Color::White(), [&](const Rect& q, int page, Vec4 uv, Color c) {
+                Color sc = shadowColor;
+                sc.a *= c.a * tint.a;
+                out.Quad(QuadSource::FontPage, nullptr, page, q, uv, sc);
+            });
+        ForEachGlyphQuad(lay, origin, tint, [&](const Rect& q, int page, Vec4 uv, Color c) {
             out.Quad(QuadSource::FontPage, nullptr, page, q, uv, c);
         });
+    };
+    if (overflowVertical || L->size.y <= box.y + 0.5f) {
+        emit(*L);
         return;
     }
     // Too tall: only the lines that fit are kept (at least the first, so a tight rectangle
@@ -427,10 +439,7 @@ void UIText::Emit(UIEmitter& out) {
     kept.lines.resize(fit);
     kept.glyphs.resize(size_t(L->lines[fit - 1].firstGlyph + L->lines[fit - 1].glyphCount));
     kept.size.y = float(fit) * L->lineHeight;
-    Vec2 origin = AlignTextBlock({0, 0, box.x, box.y}, kept.size, TextAnchor(std::clamp(alignment, 0, 8)));
-    ForEachGlyphQuad(kept, origin, color * stateTint, [&](const Rect& q, int page, Vec4 uv, Color c) {
-        out.Quad(QuadSource::FontPage, nullptr, page, q, uv, c);
-    });
+    emit(kept);
 }
 
 // ------------------------------------------------------------------ selectables

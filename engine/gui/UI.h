@@ -228,6 +228,8 @@ public:
     bool richText = true;
     bool wrap = true;     // wrap at the rectangle's width
     bool overflowVertical = false;  // false: lines below the rectangle are not drawn
+    Vec2 shadowOffset{0, 0};        // drop shadow in canvas units (y down); none while 0
+    Color shadowColor{0, 0, 0, 0.6f};
     float lineSpacing = 1;
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 4;

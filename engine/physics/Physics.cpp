@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -183,11 +184,18 @@ bool RayFirst(Vec3 origin, Vec3 dir, float maxDistance, int layerMask, bool trig
 namespace Physics {
 
 Vec3 gravity() { return PhysicsWorld::Get().gravity(); }
-void SetGravity(Vec3 g) { PhysicsWorld::Get().SetGravity(g); }
+// Like the project setting it overrides, it lasts across scene loads.
+void SetGravity(Vec3 g) {
+    ProjectSettings::SetGravity(g);
+    PhysicsWorld::Get().SetGravity(g);
+}
 bool queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
 void SetQueriesHitTriggers(bool v) { PhysicsWorld::Get().queriesHitTriggers = v; }
 
-void IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Get().SetLayerCollision(a, b, !ignore); }
+void IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a >= 0 && a < 32 && b >= 0 && b < 32) ProjectSettings::SetLayersCollide(a, b, !ignore);
+    PhysicsWorld::Get().SetLayerCollision(a, b, !ignore);
+}
 bool GetIgnoreLayerCollision(int a, int b) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return false;
     return !(PhysicsWorld::Get().layerMask(a) & (1u << b));

@@ -705,6 +705,8 @@ void PhysicsWorld::BuildJoint(Joint* j) {
     if (!c) return;
     float brk = std::min(j->breakForce, j->breakTorque);
     if (std::isfinite(brk)) c->setBreakingImpulseThreshold(std::max(brk, 0.f) * lastDt_);
+    c->enableFeedback(true);
+    c->setJointFeedback(&jd.feedback);
     jd.constraint.reset(c);
     jd.a = a;
     jd.b = b;

@@ -84,6 +84,7 @@ struct BodyData {
 
 struct JointData {
     std::unique_ptr<btTypedConstraint> constraint;
+    btJointFeedback feedback;
     Rigidbody* a = nullptr;
     Rigidbody* b = nullptr;
     uint64_t digest = 0;

@@ -34,6 +34,8 @@ public:
             window_.Close();
             return false;
         }
+        fullscreen_ = window_.fullscreen();
+        Screen::SetFullScreen(fullscreen_);
         if (offscreen && (window_.width() != opts.width || window_.height() != opts.height))
             Log::Warn("Window: asked for {}x{}, got {}x{}", opts.width, opts.height, window_.width(), window_.height());
         return true;
@@ -54,9 +56,15 @@ public:
         h.resized = [&](int w, int hgt) { Screen::Set(w, hgt, window_.dpi()); };
         h.input = [](const SDL_Event& e) { input::HandleSdlEvent(e); };
         window_.PumpEvents(h);
-        if (Screen::fullScreen() != window_.fullscreen() && !offscreen_) {
+        if (window_.fullscreen() != fullscreen_) {
+            // F11 / Alt+Enter switched the window: tell the game.
+            fullscreen_ = window_.fullscreen();
+            Screen::SetFullScreen(fullscreen_);
+        } else if (Screen::fullScreen() != fullscreen_ && !offscreen_) {
             // Game code asked for a change through Screen::SetFullScreen.
             window_.SetFullscreen(Screen::fullScreen());
+            fullscreen_ = window_.fullscreen();
+            Screen::SetFullScreen(fullscreen_);
             Screen::Set(window_.width(), window_.height(), window_.dpi());
         }
         return keepGoing;
@@ -96,6 +104,7 @@ private:
     Window window_;
     bool offscreen_ = false;
     bool sized_ = false;
+    bool fullscreen_ = false;  // the state the window and Screen last agreed on
 };
 
 const bool kRegistered = RegisterPlatformBackend([] { return std::unique_ptr<PlatformBackend>(new SdlPlatform()); });

@@ -14,9 +14,10 @@ bool Window::Open(const WindowOptions& opts) {
         Log::Error("Window: SDL video does not start: {}", SDL_GetError());
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Phones and tablets: OpenGL ES 3.0 (the renderer's shaders adapt to it).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, opts.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, opts.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -34,7 +35,7 @@ bool Window::Open(const WindowOptions& opts) {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        Log::Error("Window: cannot create an OpenGL 3.3 core context: {}", SDL_GetError());
+        Log::Error("Window: cannot create an {} context: {}", opts.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core", SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;

@@ -16,6 +16,12 @@ struct WindowOptions {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;  // no visible window (offscreen rendering)
+    // OpenGL ES 3.0 instead of desktop GL 3.3 core (the default on phones and tablets).
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    bool gles = true;
+#else
+    bool gles = false;
+#endif
 };
 
 class Window {

@@ -156,7 +156,7 @@ void main() {
 )";
 
 // Full-screen triangle pair at the far plane; the direction through each pixel picks the colour.
-const char* kSkyVS = R"(#version 330 core
+const char* kSkyVS = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uInvViewProj;
 out vec3 vDir;
@@ -170,7 +170,7 @@ void main() {
 }
 )";
 
-const char* kSkyFS = R"(#version 330 core
+const char* kSkyFS = R"(
 in vec3 vDir;
 out vec4 fragColor;
 uniform vec3 uTop, uHorizon, uGround;
@@ -182,7 +182,7 @@ void main() {
 }
 )";
 
-const char* kGuiVS = R"(#version 330 core
+const char* kGuiVS = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -196,7 +196,7 @@ void main() {
 }
 )";
 
-const char* kGuiFS = R"(#version 330 core
+const char* kGuiFS = R"(
 in vec2 vUV;
 in vec4 vColor;
 out vec4 fragColor;
@@ -221,6 +221,12 @@ GLuint Compile(GLenum type, const char* src, const char* what) {
 }
 
 RenderDevice* gDevice = nullptr;
+
+// Desktop GL 3.3 core, or OpenGL ES 3.0 on phones and tablets (same shaders otherwise).
+std::string VersionHeader() {
+    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+}
 
 // Uniform locations are looked up once per program, not per draw.
 enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, Count };
@@ -293,14 +299,15 @@ RenderDevice::~RenderDevice() {
 bool RenderDevice::Init() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    Log::Info("Renderer: OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
-    if (epoxy_gl_version() < 33) {
+    Log::Info("Renderer: {} on {}", version ? version : "?", renderer ? renderer : "?");
+    if (epoxy_is_desktop_gl() ? epoxy_gl_version() < 33 : epoxy_gl_version() < 30) {
         Log::Error("Renderer: OpenGL 3.3 is needed, this context has {}.{}", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
     sky_ = std::make_unique<Program>();
     gui_ = std::make_unique<Program>();
-    if (!sky_->Build(kSkyVS, kSkyFS, "sky") || !gui_->Build(kGuiVS, kGuiFS, "GUI")) return false;
+    if (!sky_->Build(kSkyVS, kSkyFS, "sky", VersionHeader()) || !gui_->Build(kGuiVS, kGuiFS, "GUI", VersionHeader()))
+        return false;
     // The most common variants up front, so that a broken driver shows at start-up.
     if (!MainVariant(kTex) || !MainVariant(kVColor)) return false;
     glUseProgram(gui_->id);
@@ -348,7 +355,17 @@ void RenderDevice::BeginFrame(int width, int height) {
     glFrontFace(GL_CW);
 }
 
-void RenderDevice::SetViewport(int x, int y, int w, int h) { glViewport(x, y, w, h); }
+void RenderDevice::SetViewport(int x, int y, int w, int h) {
+    glViewport(x, y, w, h);
+    // Clears stay inside the viewport (a camera drawing into a corner of the screen).
+    bool full = x <= 0 && y <= 0 && x + w >= width_ && y + h >= height_;
+    if (full) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+    }
+}
 
 void RenderDevice::Clear(bool color, bool depth, Color c) {
     GLbitfield bits = 0;
@@ -358,7 +375,7 @@ void RenderDevice::Clear(bool color, bool depth, Color c) {
     }
     if (depth) {
         glDepthMask(GL_TRUE);
-        glClearDepth(1.0);
+        glClearDepthf(1.f);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
     if (bits) glClear(bits);
@@ -380,7 +397,7 @@ void RenderDevice::SetEnvironment(const Environment& env) {
 RenderDevice::Program* RenderDevice::MainVariant(int key) {
     auto it = variants_.find(key);
     if (it != variants_.end()) return it->second.get();
-    std::string h = "#version 330 core\n";
+    std::string h = VersionHeader();
     if (key & kUnlit) h += "#define UNLIT\n";
     if (key & kVColor) h += "#define VCOLOR\n";
     if (key & kDistort) h += "#define DISTORT\n";

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "FlightFixture.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
 
 using wf::Vec3;
@@ -193,6 +194,9 @@ TEST_F(FlightFixture, GentleLandingSettlesToIdle) {
     const int n = StepUntil({-0.6f, 0, 0, 0}, [&] { return heli->IsOnGround; }, 1500);
     ASSERT_GT(n, 0) << "a slow descent onto layer-9 ground lands";
     EXPECT_EQ(heli->EngineStatus, HelicopterController::Engine_IDLEGROUND);
+    ASSERT_TRUE(heli->SoundGroundHit);
+    EXPECT_FLOAT_EQ(heli->SoundGroundHit->volume, 0.6f) << "any descending touchdown plays at 0.6";
+    EXPECT_TRUE(heli->SoundGroundHit->isPlaying());
     const float idle = heli->baseGravityValue() * heli->StatusEngineIdlePercent;
     Step({0, 0, 0, 0}, 100);
     EXPECT_FLOAT_EQ(heli->SpeedEngine, idle);

@@ -131,6 +131,22 @@ TEST_F(StyleSkin, TextIsPlacedByAlignmentAndClippedWhenAsked) {
         EXPECT_FLOAT_EQ(q.clip.x, 14);
         EXPECT_FLOAT_EQ(q.clip.width, 32);
     }
+    // A drop shadow is drawn first, offset, in its own colour faded by the text's alpha.
+    GUIStyle shadowed;
+    shadowed.fontSize = 20;
+    shadowed.normal.textColor = Color::White();
+    shadowed.shadowOffset = {2, 3};
+    shadowed.shadowColor = Color(0, 0, 0, 0.5f);
+    GUI::Label(Rect(0, 0, 100, 30), GUIContent("i"), shadowed);
+    {
+        auto qs = Flush();
+        ASSERT_EQ(qs.size(), 2u);
+        EXPECT_EQ(qs[0].color, Color(0, 0, 0, 0.5f));
+        EXPECT_FLOAT_EQ(qs[0].rect.x - qs[1].rect.x, 2);
+        EXPECT_FLOAT_EQ(qs[0].rect.y - qs[1].rect.y, 3);
+        EXPECT_EQ(qs[1].color, Color::White());
+    }
+
     // Text colour = state colour × content colour × GUI colour.
     GUIStyle tinted;
     tinted.normal.textColor = Color(1, 0.5f, 1, 1);
@@ -254,6 +270,7 @@ TEST_F(StyleSkin, ShippedMainGuiHasTheGameStyles) {
     ASSERT_TRUE(skin->font);
     EXPECT_EQ(skin->font->name(), "Normal");
     EXPECT_EQ(skin->FindStyle("GameLabelLeft2")->alignment, skin->FindStyle("GameLabelLeft")->alignment);
+    EXPECT_NE(skin->FindStyle("GameLabelLeft2")->shadowOffset, Vec2(0, 0));  // HUD texts read over the sky
     // The generated backgrounds load and are big enough for their 9-slice borders.
     for (const char* n : {"button", "box", "PauseBT"}) {
         SCOPED_TRACE(n);

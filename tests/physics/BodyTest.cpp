@@ -236,7 +236,12 @@ TEST_F(PhysicsTest, LayerMatrixLetsIgnoredLayersPass) {
     EXPECT_LT(ghost->transform()->position().y, -2.f);
     EXPECT_NEAR(solid->transform()->position().y, 0.5f, 0.05f);
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    // Like the project matrix it edits, the change lasts across scene loads.
+    nlohmann::json next = {{"name", "Next"}, {"objects", nlohmann::json::array()}};
+    ASSERT_TRUE(SceneManager::LoadSceneFromJson(next));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 9));
     Physics::IgnoreLayerCollision(8, 9, false);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 9));
 }
 
 TEST_F(PhysicsTest, SceneSettingsSetGravityAndLayerPairs) {

@@ -134,6 +134,7 @@ TEST_F(JointTest, JointBreaksAboveItsBreakForce) {
     Ptr<Joint> jp2(j2);
     StepSeconds(0.5f);
     EXPECT_TRUE(jp2);
+    EXPECT_NEAR(glm::length(j2->currentForce()), 9.81f, 0.5f) << "it carries the ball's weight";
     EXPECT_NEAR(strong->transform()->position().y, 5.f, 0.02f);
 }
 
@@ -249,6 +250,59 @@ TEST(WheelFrictionCurveTest, RisesToTheExtremumThenFallsToTheAsymptote) {
     EXPECT_GT(c.Evaluate(0.2f), 0.f);
     EXPECT_LT(c.Evaluate(0.2f), 2.f);
     EXPECT_GT(c.Evaluate(0.5f), c.Evaluate(0.7f));
+}
+
+}  // namespace
+}  // namespace wf::test
+
+namespace wf::test {
+namespace {
+
+// The winch pattern: a kinematic segment at the hook grows a new one above it, is joined to
+// it and let go; paying out repeats it. Nothing may blow up while joints switch bodies.
+TEST_F(JointTest, SegmentsJoinedAndReleasedOneByOneHangStably) {
+    const float len = 0.45f;
+    Vec3 hook(0, 20, 0);
+    auto makeSeg = [&](Vec3 at) {
+        GameObject* s = Object("Seg", at, 0);
+        s->AddComponent<BoxCollider>()->size = {0.3f, len * 0.9f, 0.05f};
+        Rigidbody* rb = s->AddComponent<Rigidbody>();
+        rb->isKinematic = true;
+        rb->mass = 0.3f;
+        rb->drag = 1.f;
+        auto* j = s->AddComponent<HingeJoint>();
+        j->anchor = {0, len * 0.5f, 0};
+        j->axis = {1, 0, 0};
+        return rb;
+    };
+    std::vector<Rigidbody*> segs{makeSeg(hook - Vec3(0, len * 0.5f, 0))};
+    float paid = 0.f;
+    for (int step = 0; step < 400; ++step) {
+        Rigidbody* root = segs.back();
+        paid += 0.02f;  // 1 m/s
+        root->MovePosition(hook - Vec3(0, len * 0.5f + paid, 0));
+        if (paid > len && segs.size() < 10) {
+            paid = 0.f;
+            Rigidbody* next = makeSeg(hook - Vec3(0, len * 0.5f, 0));
+            root->GetComponent<HingeJoint>()->connectedBody = next;
+            root->isKinematic = false;
+            segs.push_back(next);
+        }
+        Step();
+    }
+    StepSeconds(4.f);
+    ASSERT_EQ(segs.size(), 10u);
+    for (size_t i = 0; i + 1 < segs.size(); ++i) {
+        Vec3 p = segs[i]->transform()->position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        Vec3 top = segs[i]->transform()->TransformPoint({0, len * 0.5f, 0});
+        Vec3 above = segs[i + 1]->transform()->TransformPoint({0, -len * 0.5f, 0});
+        EXPECT_LT(glm::length(top - above), 0.03f) << i;
+    }
+    Vec3 bottom = segs.front()->transform()->position();
+    EXPECT_NEAR(bottom.x, 0.f, 0.1f);
+    EXPECT_NEAR(bottom.z, 0.f, 0.1f);
+    EXPECT_LT(bottom.y, 20.f - 8 * len) << "the released segments hang below the hook";
 }
 
 }  // namespace

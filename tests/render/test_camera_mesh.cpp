@@ -12,6 +12,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TerrainMesh.h"
+#include "engine/render/Texture.h"
+#include "engine/core/Log.h"
 
 using namespace wf;
 
@@ -290,4 +292,54 @@ TEST(TerrainMeshTest, SurfaceFacesUpAndSkirtsFaceOutwards) {
     }
     EXPECT_GT(up, 0);
     EXPECT_GT(out, 0);
+}
+
+TEST(TextureTest, CorruptOrMissingImagesGiveNoTextureAndALoggedError) {
+    const uint8_t garbage[] = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5};
+    Log::ClearLastError();
+    EXPECT_EQ(Texture::FromMemory(garbage, sizeof garbage, "broken"), nullptr);
+    EXPECT_NE(Log::LastError().find("broken"), std::string::npos);
+    EXPECT_EQ(Texture::LoadFile("/nonexistent/dir/x.png", "absent"), nullptr);
+    // A pixel buffer of the wrong size becomes a 1x1 white image instead of reading past it.
+    Texture t(4, 4, std::vector<uint8_t>(7, 0), "short");
+    EXPECT_EQ(t.width(), 1);
+    EXPECT_EQ(t.GetPixel(0, 0), Color::White());
+}
+
+TEST_F(Headless, LocalParticlesFollowTheEmitterAndChangeOverTheirLife) {
+    auto* go = GameObject::Create("Exhaust");
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->enableEmission = false;
+    ps->startSpeed = {0, 0};
+    ps->startLifetime = {2, 2};
+    ps->startSize = {1, 1};
+    ps->endSizeMultiplier = 3;
+    ps->startColor = Color(1, 1, 1, 1);
+    ps->colorOverLifetime = {Color(1, 0, 0, 1), Color(0, 0, 1, 0)};
+    ps->shapeType = "point";
+    ps->Emit(1);
+    auto quad = [&](Vec3& centre, float& width, Vec4& colour) {
+        std::vector<Vertex> v;
+        std::vector<uint32_t> i;
+        ps->BuildQuads(Vec3(0, 0, -10), Vec3(1, 0, 0), Vec3(0, 1, 0), v, i);
+        ASSERT_EQ(v.size(), 4u);
+        centre = (v[0].position + v[2].position) * 0.5f;
+        width = glm::length(v[1].position - v[0].position);
+        colour = v[0].color;
+    };
+    Vec3 c;
+    float w0, w1;
+    Vec4 col0, col1;
+    quad(c, w0, col0);
+    EXPECT_NEAR(c.x, 0, 1e-4f);
+    go->transform()->SetPosition({5, 0, 0});
+    Frames(60);  // half its life
+    quad(c, w1, col1);
+    EXPECT_NEAR(c.x, 5, 1e-3f);  // simulated in the emitter's space: it moved along
+    EXPECT_NEAR(w0, 1.f, 0.05f);
+    EXPECT_NEAR(w1, 2.f, 0.1f);  // halfway from 1x to 3x
+    EXPECT_GT(col0.x, 0.95f);
+    EXPECT_NEAR(col1.x, 0.5f, 0.05f);
+    EXPECT_NEAR(col1.z, 0.5f, 0.05f);
+    EXPECT_NEAR(col1.w, 0.5f, 0.05f);
 }

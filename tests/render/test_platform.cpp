@@ -44,3 +44,31 @@ TEST_F(GlFixture, WindowEventsReachTheirHandlers) {
     EXPECT_GT(window->width(), 0);
     if (window->fullscreen()) window->SetFullscreen(false);
 }
+
+// Phones and tablets get OpenGL ES 3.0: the same scene must draw the same there.
+TEST_F(GlFixture, TheSameSceneDrawsOnOpenGlEs) {
+    auto draw = [&](bool gles) -> Px {
+        wf::RenderDevice::Destroy();
+        window->Close();
+        wf::platform::WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.hidden = true;
+        o.vsync = false;
+        o.gles = gles;
+        if (!window->Open(o) || !wf::RenderDevice::Create()) return {-1, -1, -1};
+        nlohmann::json lit = Box("Lit", {0, 0, 6}, {{"color", {1, 0.5, 0.2, 1}}, {"unlit", false}});
+        nlohmann::json scene = {{"settings", {{"render", {{"fog", {{"mode", "exp"}, {"density", 0.01}, {"color", {0, 0, 1}}}}}}}},
+                                {"objects", {CameraObject(), lit}}};
+        EXPECT_TRUE(Load(scene));
+        Snap();
+        return At(kW / 2, kH / 2);
+    };
+    Px es = draw(true);
+    Px desktop = draw(false);  // also leaves the usual context for the tests after this one
+    ASSERT_GE(es.r, 0) << "no OpenGL ES context on this machine";
+    EXPECT_NEAR(es.r, desktop.r, 3);
+    EXPECT_NEAR(es.g, desktop.g, 3);
+    EXPECT_NEAR(es.b, desktop.b, 3);
+    EXPECT_GT(desktop.r, 20);  // something lit was drawn
+}

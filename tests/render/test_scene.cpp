@@ -231,3 +231,22 @@ TEST_F(GlFixture, MissingTexturesAndBadSettingsFallBackSafely) {
     EXPECT_GT(p.g, 245);
     EXPECT_LT(p.b, 10);
 }
+
+TEST_F(GlFixture, CamerasDrawInDepthOrderEachInsideItsRect) {
+    // The main view with a red wall; a second camera (drawn later) fills the top-right
+    // quarter with green and leaves the rest of the screen alone.
+    json corner = {{"name", "Corner"},
+                   {"components", {{{"type", "Camera"}, {"clearFlags", 2}, {"clearColor", {0, 1, 0, 1}}, {"depth", 1},
+                                    {"rect", {0.5, 0.5, 0.5, 0.5}}, {"cullingMask", 0}}}}};
+    ASSERT_TRUE(Load({{"objects", {CameraObject(), Box("Wall", {0, 0, 10}, {{"color", {1, 0, 0, 1}}}, {100, 100, 1}), corner}}}));
+    Snap();
+    auto tr = At(kW * 3 / 4, kH / 4), bl = At(kW / 4, kH * 3 / 4);
+    EXPECT_GT(tr.g, 250);
+    EXPECT_LT(tr.r, 5);
+    EXPECT_GT(bl.r, 250);
+    EXPECT_LT(bl.g, 5);
+    // Swapping the order puts the main view on top of the corner.
+    wf::GameObject::Find("Corner")->GetComponent<wf::Camera>()->depth = -1;
+    Snap();
+    EXPECT_GT(At(kW * 3 / 4, kH / 4).r, 250);
+}
