@@ -154,8 +154,7 @@ bool RasterizeText(const std::string& text, const std::string& font, int px, int
         const AtlasGlyph& ag = atlas.Get(g.face, g.glyph, px, g.bold, g.italic);
         if (ag.page < 0) continue;
         const AtlasPage& page = atlas.Page(ag.page);
-        float lineX = g.line < int(lay->lines.size()) ? 0.f : 0.f;
-        int ox = int(std::lround(g.x + lineX)) + ag.bearingX + pad;
+        int ox = int(std::lround(g.x)) + ag.bearingX + pad;
         int oy = int(std::lround(g.y)) - ag.bearingY + pad;
         for (int y = 0; y < ag.height; ++y)
             for (int x = 0; x < ag.width; ++x) {
@@ -370,7 +369,6 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         std::vector<Vertex> v;
         std::vector<uint32_t> i;
         const Material* mat;
-        std::shared_ptr<Material> own;
     };
     std::vector<Dyn> dyn;
     for (ParticleSystem* ps : ParticleSystem::Registry()) {

@@ -61,6 +61,13 @@ TEST(RenderBinary, HeadlessScreenshotOfTheTestScene) {
     fs::remove_all(dir);
 }
 
+TEST(RenderBinary, PlainHeadlessRunsNeedNoDisplayOrGl) {
+    // No display, no offscreen driver: the scene still runs (particles, text and all), nothing is drawn.
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none " + std::string(WF_BINARY) +
+                      " --headless --scene RenderTest --seconds 1 > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
 TEST_F(GlFixture, FogTurnsDistantSurfacesIntoTheFogColour) {
     struct Case {
         const char* mode;
