@@ -3,6 +3,7 @@
 
 #include "FlightFixture.h"
 #include "engine/physics/Collider.h"
+#include "game/helicopter/HeliScratch.h"
 #include "game/helicopter/SparksEffect.h"
 
 using wf::Vec3;
@@ -12,6 +13,8 @@ class CrashFixture : public FlightFixture {
 protected:
     void AddObjects(nlohmann::json& objects) override {
         auto wall = Ground("Wall", {0, 10, 30}, {40, 20, 1});
+        wall["components"].push_back({{"type", "AudioSource"}, {"clip", "scrape"}, {"playOnAwake", false}});
+        wall["components"].push_back({{"type", "HeliScratch"}});
         objects.push_back(wall);
         for (auto [name, layer, z] : {std::tuple{"CrashVolume", 13, -200.f}, std::tuple{"Lake", 4, -400.f}}) {
             objects.push_back({{"name", name}, {"layer", layer}, {"position", {0, 30, z}},
@@ -98,6 +101,7 @@ TEST_F(CrashFixture, RotorScrapeMakesSparksOnlyWithTheEngineRunning) {
     EXPECT_FALSE(heli->IsCrashing) << "3 m/s is far below the crash speed";
     EXPECT_EQ(sparks->timesActivated(), 1);
     EXPECT_GT(heli->NbCollision, 0);
+    EXPECT_EQ(wf::GameObject::Find("Wall")->GetComponent<HeliScratch>()->plays(), 1) << "the wall's own scrape sound";
     // Back off: the scrape ends with the last contact.
     StepUntil({0, 0, 0, 0}, [&] { Body()->SetVelocity(Vec3(0, 0, -3)); return !heli->IsPaleContact; }, 200);
     EXPECT_FALSE(heli->IsPaleContact);
