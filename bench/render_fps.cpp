@@ -139,6 +139,7 @@ void BM_ReferenceScene(benchmark::State& state) {
 
 void BM_FlightMap1(benchmark::State& state) {
     Context ctx;
+    float scale = state.range(2) > 0 ? float(state.range(2)) / 100.f : 1.f;
     if (!ctx.Open(int(state.range(0)), int(state.range(1)))) {
         state.SkipWithError("no offscreen GL context");
         return;
@@ -158,8 +159,9 @@ void BM_FlightMap1(benchmark::State& state) {
         // No helicopter to keep inside the map: the red edge warning would stay up.
         if (auto* edge = wf::GameObject::FindIncludingInactive("MapLimit/EdgeWarning")) edge->SetActive(false);
     }
+    wf::RenderSystem::SetResolutionScale(scale);
     for (int i = 0; i < 10; ++i) wf::Engine::Frame(1.f / 60.f);
-    MaybeShoot(state, "map1");
+    MaybeShoot(state, scale < 1.f ? "map1_scaled" : "map1");
     RunFrames(state);
 }
 
@@ -168,4 +170,5 @@ void BM_FlightMap1(benchmark::State& state) {
 WF_COMPONENT(BenchHud)
 
 BENCHMARK(BM_ReferenceScene)->Args({800, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FlightMap1)->Args({800, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// Third argument: the 3D view's resolution in percent of the screen's.
+BENCHMARK(BM_FlightMap1)->Args({800, 480, 100})->Args({1280, 720, 100})->Args({1280, 720, 75})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

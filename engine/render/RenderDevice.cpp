@@ -293,6 +293,9 @@ RenderDevice::~RenderDevice() {
         if (guiVao_) glDeleteVertexArrays(1, &guiVao_);
         if (guiVbo_) glDeleteBuffers(1, &guiVbo_);
         if (instVbo_) glDeleteBuffers(1, &instVbo_);
+        if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+        if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+        if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
     }
 }
 
@@ -353,6 +356,53 @@ void RenderDevice::BeginFrame(int width, int height) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Our meshes wind their front faces clockwise (left-handed world).
     glFrontFace(GL_CW);
+}
+
+void RenderDevice::BeginScene(float scale) {
+    scaled_ = false;
+    if (!(scale > 0.f) || scale >= 0.999f) return;
+    int w = std::max(1, int(float(width_) * std::clamp(scale, 0.1f, 1.f)));
+    int h = std::max(1, int(float(height_) * std::clamp(scale, 0.1f, 1.f)));
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenRenderbuffers(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    if (w != sceneW_ || h != sceneH_) {
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+        sceneW_ = w;
+        sceneH_ = h;
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warn("Renderer: no reduced-resolution target; drawing at full resolution");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    fullW_ = width_;
+    fullH_ = height_;
+    width_ = w;
+    height_ = h;
+    scaled_ = true;
+    glViewport(0, 0, w, h);
+}
+
+void RenderDevice::EndScene() {
+    if (!scaled_) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, fullW_, fullH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    width_ = fullW_;
+    height_ = fullH_;
+    scaled_ = false;
+    glViewport(0, 0, width_, height_);
 }
 
 void RenderDevice::SetViewport(int x, int y, int w, int h) {

@@ -54,6 +54,10 @@ public:
     ~RenderDevice();
 
     void BeginFrame(int width, int height);
+    // The 3D view may be drawn at a fraction of the screen's resolution and stretched to it
+    // (slow devices); the overlay is always drawn at full resolution. 1 draws directly.
+    void BeginScene(float resolutionScale);
+    void EndScene();
     // Viewport in pixels from the bottom-left corner.
     void SetViewport(int x, int y, int w, int h);
     void Clear(bool color, bool depth, Color c);
@@ -114,6 +118,9 @@ private:
     size_t dynVboCap_ = 0, dynEboCap_ = 0;
     uint32_t guiVao_ = 0, guiVbo_ = 0, instVbo_ = 0;
     size_t instCap_ = 0;
+    uint32_t sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneW_ = 0, sceneH_ = 0, fullW_ = 0, fullH_ = 0;
+    bool scaled_ = false;
     size_t guiVboCap_ = 0;
     Mat4 view_{1.f}, proj_{1.f}, viewProj_{1.f};
     Vec3 camPos_{0.f};

@@ -37,6 +37,7 @@ namespace {
 
 RenderStats gStats;
 float gTerrainDetail = 1.f;
+float gResolutionScale = 1.f;
 
 struct Plane {
     Vec3 n;
@@ -181,8 +182,12 @@ bool RasterizeText(const std::string& text, const std::string& font, int px, int
 const RenderStats& RenderSystem::LastStats() { return gStats; }
 void RenderSystem::SetTerrainDetail(float f) { gTerrainDetail = std::clamp(f, 0.1f, 8.f); }
 float RenderSystem::TerrainDetail() { return gTerrainDetail; }
+void RenderSystem::SetResolutionScale(float s) { gResolutionScale = std::clamp(s, 0.5f, 1.f); }
+float RenderSystem::ResolutionScale() { return gResolutionScale; }
 
 void RenderSystem::Init() {
+    gTerrainDetail = 1.f;
+    gResolutionScale = 1.f;
     RegisterTextureLoader();
     RenderSettings::Reset();
 #ifdef WF_HAVE_TEXT
@@ -203,6 +208,7 @@ void RenderSystem::Render() {
     if (!dev) return;
     int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
     dev->BeginFrame(w, h);
+    dev->BeginScene(gResolutionScale);
     auto cams = Camera::allCameras();
     if (cams.empty()) {
         dev->Clear(true, true, Color(0, 0, 0, 1));
@@ -212,6 +218,7 @@ void RenderSystem::Render() {
         RenderCamera(c, first);
         first = false;
     }
+    dev->EndScene();
     gStats = dev->stats();
 }
 

@@ -23,6 +23,9 @@ public:
     // Level-of-detail distance factor for terrains (quality settings: 0.5 coarse .. 2 fine).
     static void SetTerrainDetail(float f);
     static float TerrainDetail();
+    // Resolution of the 3D view relative to the screen (0.5 .. 1; the overlay stays sharp).
+    static void SetResolutionScale(float s);
+    static float ResolutionScale();
 
     // Draws the scene as `cam` sees it into the current viewport (used by Render()).
     void RenderCamera(Camera* cam, bool first);

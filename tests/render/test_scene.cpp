@@ -15,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
 #include "gl_fixture.h"
 
 namespace fs = std::filesystem;
@@ -256,4 +257,21 @@ TEST_F(GlFixture, CamerasDrawInDepthOrderEachInsideItsRect) {
     wf::GameObject::Find("Corner")->GetComponent<wf::Camera>()->depth = -1;
     Snap();
     EXPECT_GT(At(kW * 3 / 4, kH / 4).r, 250);
+}
+
+TEST_F(GlFixture, ReducedResolutionViewIsStretchedToTheWholeScreen) {
+    // A box covering the left half of the view, drawn at half resolution.
+    ASSERT_TRUE(Load({{"objects", {CameraObject({{"orthographic", true}, {"orthographicSize", 5}}),
+                                   Box("Left", {-4, 0, 5}, {{"color", {1, 0, 0, 1}}}, {8, 20, 1})}}}));
+    wf::RenderSystem::SetResolutionScale(0.5f);
+    Snap();
+    // Ortho half-width is 5 * 1.6 = 8 m: the box spans x in [-8, 0], the left half of the screen.
+    EXPECT_GT(At(kW / 4, kH / 2).r, 250);
+    EXPECT_GT(At(2, 2).r, 250);
+    EXPECT_LT(At(kW * 3 / 4, kH / 2).r, 5);
+    EXPECT_LT(At(kW - 3, kH - 3).r, 5);
+    wf::RenderSystem::SetResolutionScale(1.f);
+    Snap();
+    EXPECT_GT(At(kW / 4, kH / 2).r, 250);
+    EXPECT_LT(At(kW * 3 / 4, kH / 2).r, 5);
 }
