@@ -23,13 +23,13 @@ public:
 };
 
 // A glow that stays the same size on screen, drawn additively at its object's position by
-// cameras whose FlareLayer is enabled (or that have none). `brightness` scales its size and
-// strength; 0 hides it.
+// cameras whose FlareLayer is enabled (or that have none). `brightness` (0 hides it) sets its
+// strength (full from 1 up) and its size (growing with the square root).
 class LensFlare : public Component {
 public:
     Color color = Color::White();
     float brightness = 1.f;
-    float size = 0.08f;  // fraction of the screen height at brightness 1
+    float size = 0.06f;  // half height on screen (fraction of half the screen) at brightness 1; grows with √brightness
     std::string texture;  // "" = a built-in glow
     LensFlare();
     ~LensFlare() override;

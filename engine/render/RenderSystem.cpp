@@ -454,7 +454,8 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
             // Pulled a little towards the camera so the fixture it sits in does not hide it.
             Vec3 c = p - to / std::max(d, 1e-4f) * std::min(d * 0.1f, 1.5f);
             float dc = glm::length(c - camPos);
-            float half = f->size * std::min(f->brightness, 8.f) * dc * tanHalf;
+            // Brighter flares grow, but gently: a beacon pulsing up to 6 stays a glow, not a wall.
+            float half = f->size * std::sqrt(std::min(f->brightness, 16.f)) * dc * tanHalf;
             Dyn dd;
             Vec4 col(f->color.r, f->color.g, f->color.b, std::min(1.f, f->color.a * f->brightness));
             quad(dd, c, camRight * half, camUp * half, -(camRot * Vec3(0, 0, 1)), col);

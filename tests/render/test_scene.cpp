@@ -195,7 +195,7 @@ TEST_F(GlFixture, ParticlesAndFlaresAreDrawn) {
                  {"components", {{{"type", "ParticleSystem"}, {"emissionRate", 200}, {"startSpeed", {1, 1}},
                                   {"startSize", {1, 1}}, {"startColor", {1, 0.5, 0, 1}}, {"additive", true}}}}};
     json glow = {{"name", "Glow"}, {"position", {-3, 2, 10}},
-                 {"components", {{{"type", "LensFlare"}, {"color", {0, 1, 0, 1}}, {"brightness", 2}}}}};
+                 {"components", {{{"type", "LensFlare"}, {"color", {0, 1, 0, 1}}, {"brightness", 4}}}}};
     ASSERT_TRUE(Load({{"objects", {CameraObject(), fire, glow}}}));
     Frames(30);
     Snap();
