@@ -17,12 +17,13 @@ struct Sample {
     nlohmann::json v;
 };
 
-std::vector<Sample> RunFlight(const std::string& tracePath) {
+std::vector<Sample> RunFlight(const std::string& tracePath, const std::string& scene = "FlightTest",
+                              const std::string& script = "flight_script.json") {
     namespace fs = std::filesystem;
-    const fs::path profile = fs::temp_directory_path() / "wf_cli_flight_profile";
+    const fs::path profile = fs::temp_directory_path() / ("wf_cli_profile_" + scene);
     fs::remove_all(profile);
-    const std::string cmd = std::string(WF_BINARY) + " --headless --scene FlightTest --dt 0.02 --script " +
-                            WF_TEST_DIR "/flight_script.json --trace " + tracePath + " --trace-every 0.1 --profile " +
+    const std::string cmd = std::string(WF_BINARY) + " --headless --scene " + scene + " --dt 0.02 --script " +
+                            WF_TEST_DIR "/" + script + " --trace " + tracePath + " --trace-every 0.1 --profile " +
                             profile.string() + " --log-level warn > " + tracePath + ".log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<Sample> out;
@@ -79,4 +80,28 @@ TEST(CliFlight, TakeOffClimbCruiseTurnHoverLand) {
     EXPECT_TRUE(end.v["heli.IsOnGround"].get<bool>());
     EXPECT_EQ(end.v["heli.EngineStatus"].get<int>(), -1);
     EXPECT_FLOAT_EQ(F(end, "heli.GroundDistance"), 0.f);
+}
+
+// The desktop route on the real map: keys through the keyboard adapter and the response
+// curves. Take off from the helipad, fly forward, turn right, descend and land.
+TEST(CliFlight, KeyboardFlightOverTheFirstMap) {
+    const std::string trace = (std::filesystem::temp_directory_path() / "wf_cli_keyboard.jsonl").string();
+    auto samples = RunFlight(trace, "FreeFlight1", "keyboard_script.json");
+    ASSERT_GT(samples.size(), 200u) << "see " << trace << ".log";
+    auto at = [&](double t) -> const Sample& {
+        for (auto& s : samples)
+            if (s.t >= t) return s;
+        return samples.back();
+    };
+    const float pad = F(at(1.0), "heli.height");
+    EXPECT_TRUE(at(1.0).v["heli.IsOnGround"].get<bool>());
+    EXPECT_GT(F(at(6.0), "heli.height"), pad + 20.f) << "W climbs";
+    EXPECT_GT(F(at(11.5), "heli.SpeedForward"), 25.f) << "the up arrow flies forward";
+    float turned = F(at(15.5), "heli.yaw") - F(at(12.0), "heli.yaw");
+    turned = std::fmod(turned + 540.f, 360.f) - 180.f;
+    EXPECT_GT(turned, 45.f) << "the right arrow turns right";
+    const Sample& end = samples.back();
+    EXPECT_TRUE(end.v["heli.IsOnGround"].get<bool>()) << "S brings it down to a landing";
+    EXPECT_EQ(end.v["heli.EngineStatus"].get<int>(), -1);
+    EXPECT_FALSE(end.v["heli.IsCrashing"].get<bool>());
 }
