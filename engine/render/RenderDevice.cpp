@@ -175,9 +175,13 @@ in vec3 vDir;
 out vec4 fragColor;
 uniform vec3 uTop, uHorizon, uGround;
 uniform vec4 uTint;
+uniform vec3 uSunDir, uSunColor;
 void main() {
     vec3 d = normalize(vDir);
     vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
+    // The sun: a small bright disc in a wide soft halo.
+    float s = max(dot(d, -uSunDir), 0.0);
+    c += uSunColor * (pow(s, 4000.0) * 1.5 + pow(s, 200.0) * 0.25 + pow(s, 12.0) * 0.1);
     fragColor = vec4(c * uTint.rgb, 1.0);
 }
 )";
@@ -650,6 +654,9 @@ void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
     glUniform3fv(sky_->L(Uni::uHorizon), 1, glm::value_ptr(horizon));
     glUniform3fv(sky_->L(Uni::uGround), 1, glm::value_ptr(ground));
     glUniform4f(sky_->L(Uni::uTint), tint.r, tint.g, tint.b, tint.a);
+    Vec3 sd = Vector3::Normalized(env_.sunDirection);
+    glUniform3fv(sky_->L(Uni::uSunDir), 1, glm::value_ptr(sd));
+    glUniform3fv(sky_->L(Uni::uSunColor), 1, glm::value_ptr(env_.sunColor));
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     // Drawn after the opaque pass at the far plane: only pixels nothing covered get sky.
