@@ -1,5 +1,6 @@
 // The test track through the game binary, as a user runs it headless: every car laps and
 // the published values say so.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,7 @@
 
 TEST(CliTestTrack, CarsDriveLapsHeadless) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "wf_cli_track";
+    const fs::path dir = fs::temp_directory_path() / ("wf_cli_track_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string trace = (dir / "trace.jsonl").string();

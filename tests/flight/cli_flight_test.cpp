@@ -1,5 +1,6 @@
 // A whole flight through the game binary: --headless --script on the flat test scene, read
 // back from --trace. Cold take-off, climb past 30 m, 10 s forward, a turn, a hover, a landing.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +21,7 @@ struct Sample {
 std::vector<Sample> RunFlight(const std::string& tracePath, const std::string& scene = "FlightTest",
                               const std::string& script = "flight_script.json") {
     namespace fs = std::filesystem;
-    const fs::path profile = fs::temp_directory_path() / ("wf_cli_profile_" + scene);
+    const fs::path profile = fs::temp_directory_path() / ("wf_cli_profile_" + scene + "_" + std::to_string(::getpid()));
     fs::remove_all(profile);
     const std::string cmd = std::string(WF_BINARY) + " --headless --scene " + scene + " --dt 0.02 --script " +
                             WF_TEST_DIR "/" + script + " --trace " + tracePath + " --trace-every 0.1 --profile " +
@@ -42,7 +43,7 @@ float F(const Sample& s, const char* k) { return s.v.value(k, NAN); }
 }  // namespace
 
 TEST(CliFlight, TakeOffClimbCruiseTurnHoverLand) {
-    const std::string trace = (std::filesystem::temp_directory_path() / "wf_cli_flight.jsonl").string();
+    const std::string trace = (std::filesystem::temp_directory_path() / ("wf_cli_flight_" + std::to_string(::getpid()) + ".jsonl")).string();
     auto samples = RunFlight(trace);
     ASSERT_GT(samples.size(), 300u) << "see " << trace << ".log";
 
@@ -85,7 +86,7 @@ TEST(CliFlight, TakeOffClimbCruiseTurnHoverLand) {
 // The desktop route on the real map: keys through the keyboard adapter and the response
 // curves. Take off from the helipad, fly forward, turn right, descend and land.
 TEST(CliFlight, KeyboardFlightOverTheFirstMap) {
-    const std::string trace = (std::filesystem::temp_directory_path() / "wf_cli_keyboard.jsonl").string();
+    const std::string trace = (std::filesystem::temp_directory_path() / ("wf_cli_keyboard_" + std::to_string(::getpid()) + ".jsonl")).string();
     auto samples = RunFlight(trace, "FreeFlight1", "keyboard_script.json");
     ASSERT_GT(samples.size(), 200u) << "see " << trace << ".log";
     auto at = [&](double t) -> const Sample& {

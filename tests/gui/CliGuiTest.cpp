@@ -1,5 +1,6 @@
 // The GUI through the game binary: --headless --script taps an immediate-mode button and the
 // retained toggle and slider of the showcase scene; --trace reads the results back.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,7 @@
 
 TEST(CliGui, ScriptedTapsReachBothGuiKinds) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "wf_cli_gui";
+    const fs::path dir = fs::temp_directory_path() / ("wf_cli_gui_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string trace = (dir / "trace.jsonl").string();
@@ -44,7 +45,7 @@ TEST(CliGui, ScriptedTapsReachBothGuiKinds) {
 // Thai and the immediate-mode button show up where the layout put them.
 TEST(CliGui, ScreenshotShowsTextInEveryLineAndTheButton) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "wf_cli_gui_shot";
+    const fs::path dir = fs::temp_directory_path() / ("wf_cli_gui_shot_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string png = (dir / "gui.png").string();

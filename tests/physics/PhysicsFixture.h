@@ -1,6 +1,7 @@
 #pragma once
 // A small headless world for the physics tests: the real engine, an empty scene, and
 // helpers to build bodies and step fixed frames.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
@@ -63,7 +64,7 @@ protected:
         EngineOptions o;
         o.headless = true;
         o.inMemoryPrefs = true;
-        o.profileDir = (std::filesystem::temp_directory_path() / "wf_physics_test").string();
+        o.profileDir = (std::filesystem::temp_directory_path() / ("wf_physics_test_" + std::to_string(::getpid()))).string();
         Engine::Init(o);
         Time::SetFixedDeltaTime(0.02f);
         nlohmann::json scene = {{"name", "PhysicsTest"},

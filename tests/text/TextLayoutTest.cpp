@@ -1,5 +1,6 @@
 // Text: fonts for every script the game ships, shaping, measurement, wrapping, rich text
 // and the glyph atlas the renderer uploads.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -306,7 +307,7 @@ TEST(GlyphAtlasTest, AFullAtlasRefusesGlyphsUntilCleared) {
 
 TEST(FontResource, BrokenFontFilesAreReportedAndStillDraw) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "wf_font_assets";
+    const fs::path root = fs::temp_directory_path() / ("wf_font_assets_" + std::to_string(::getpid()));
     fs::create_directories(root / "gui" / "fonts");
     {
         std::ofstream(root / "gui" / "fonts" / "BrokenFont.json") << "{ \"families\": 12 ";
