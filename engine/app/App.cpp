@@ -376,7 +376,7 @@ int RunApp(const AppOptions& o) {
     g_platform = platform.get();
 
     EngineOptions eo;
-    eo.headless = headless && !platform;
+    eo.headless = o.headless || !platform;  // headless screenshots draw offscreen but open no audio device
     eo.screenWidth = o.width;
     eo.screenHeight = o.height;
     eo.dpi = o.dpi;
