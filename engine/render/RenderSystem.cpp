@@ -298,8 +298,10 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
     for (Billboard* b : Billboard::Registry())
         if (b->gameObject() && b->isActiveAndEnabled()) facing[b->gameObject()] = b->vertical;
 
-    std::vector<Item> opaque, transparent;
-    opaque.reserve(MeshRenderer::Registry().size() + 64);
+    // Kept from frame to frame so that their memory is reused.
+    static std::vector<Item> opaque, transparent;
+    opaque.clear();
+    transparent.clear();
     auto cullDistance = [&](int layer) {
         float d = cam->GetLayerCullDistance(layer);
         return d > 0.f ? std::min(d, farClip) : farClip;
@@ -487,9 +489,12 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         float nearest;
         std::vector<RenderDevice::Instance> inst;
     };
-    std::vector<Group> groups;
-    std::unordered_map<uint64_t, size_t> groupOf;
-    std::vector<size_t> order;  // draw order: groups (tagged) and single items
+    static std::vector<Group> groups;
+    static std::unordered_map<uint64_t, size_t> groupOf;
+    static std::vector<size_t> order;  // draw order: groups (tagged) and single items
+    size_t groupCount = 0;
+    groupOf.clear();
+    order.clear();
     for (size_t i = 0; i < opaque.size(); ++i) {
         Item& it = opaque[i];
         if (!it.instanced) {
@@ -499,9 +504,15 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         bool mirrored = glm::determinant(glm::mat3(it.model)) < 0;
         uint64_t key = LookHash(*it.mat) ^ (uint64_t(reinterpret_cast<uintptr_t>(it.mesh)) * 0x9E3779B97F4A7C15ull) ^
                        (mirrored ? 0x5bd1e995ull : 0);
-        auto [g, fresh] = groupOf.try_emplace(key, groups.size());
+        auto [g, fresh] = groupOf.try_emplace(key, groupCount);
         if (fresh) {
-            groups.push_back({it.mesh, it.mat, mirrored, it.dist, {}});
+            if (groupCount == groups.size()) groups.emplace_back();
+            Group& ng = groups[groupCount++];
+            ng.mesh = it.mesh;
+            ng.mat = it.mat;
+            ng.mirrored = mirrored;
+            ng.nearest = it.dist;
+            ng.inst.clear();
             order.push_back((g->second << 1) | 1);
         }
         Color c = it.mat->color;
