@@ -76,6 +76,8 @@ std::shared_ptr<Mesh> SharedShape(const std::string& shape, Vec3 size, Vec3 offs
 
 // Makes every triangle's winding agree with its vertex normals (front faces clockwise).
 void FixWinding(Mesh& m);
+// Describes the Vertex layout to the vertex array object that is bound now.
+void SetVertexLayout();
 }  // namespace MeshBuilder
 
 }  // namespace wf
