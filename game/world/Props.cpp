@@ -228,6 +228,15 @@ void TerrainDetail::Awake() {
     // terrain renderer; they stay on this component for the scenes.
 }
 
+void SnapToGround::Reflect(TypeBuilder<SnapToGround>& t) { t.Field("height", &SnapToGround::height); }
+void SnapToGround::Awake() {
+    Terrain* t = Terrain::activeTerrain();
+    if (!t) return;
+    Vec3 p = transform()->position();
+    float ground = std::max(t->WorldHeight(p.x, p.z), t->transform()->position().y + t->waterLevel);
+    transform()->SetPosition({p.x, ground + height, p.z});
+}
+
 void TerrainHeight1::Reflect(TypeBuilder<TerrainHeight1>& t) {
     t.Field("TerrainParent", &TerrainHeight1::TerrainParent).Field("cube", &TerrainHeight1::cube);
 }
@@ -280,3 +289,4 @@ WF_COMPONENT(BeginKine)
 WF_COMPONENT(DestroyTime)
 WF_COMPONENT(TerrainDetail)
 WF_COMPONENT(TerrainHeight1)
+WF_COMPONENT(SnapToGround)

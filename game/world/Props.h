@@ -177,6 +177,15 @@ public:
     void Awake() override;
 };
 
+// Stands its object on the ground (terrain or water surface) plus `height`, when created:
+// scene data gives x and z only.
+class SnapToGround : public wf::Component {
+public:
+    float height = 0.f;
+    static void Reflect(wf::TypeBuilder<SnapToGround>& t);
+    void Awake() override;
+};
+
 class TerrainHeight1 : public wf::Component {
 public:
     wf::Ptr<wf::GameObject> TerrainParent;
