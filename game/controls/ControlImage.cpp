@@ -2,8 +2,10 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Texture.h"
+#include "game/core/Config.h"
 
 using namespace wf;
 
@@ -33,3 +35,14 @@ void ControlImage::Reflect(TypeBuilder<ControlImage>& t) {
 }
 
 WF_COMPONENT(ControlImage)
+
+void PlaceTouchZone(wf::Rect& zone, bool& virtualZone, const wf::Transform* t) {
+    if (virtualZone) {
+        zone = wf::Rect(zone.x * Config::WidthRatio, zone.y * Config::HeightRatio, zone.width * Config::WidthRatio,
+                        zone.height * Config::HeightRatio);
+        virtualZone = false;  // scaled once
+    }
+    wf::Vec3 p = t->position();
+    zone.x += p.x * float(wf::Screen::width());
+    zone.y += p.y * float(wf::Screen::height());
+}

@@ -30,3 +30,8 @@ private:
     std::string loadedName_;
     std::shared_ptr<wf::Texture> loaded_;
 };
+
+// Places an on-screen control's touch zone: a zone authored in 800 x 480 units (`virtualZone`)
+// is scaled to the screen once, then the zone moves by the object's position taken as a
+// fraction of the screen.
+void PlaceTouchZone(wf::Rect& zone, bool& virtualZone, const wf::Transform* t);

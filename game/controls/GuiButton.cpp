@@ -11,14 +11,7 @@ using namespace wf;
 void GuiButton::StartMe() {
     isActive = true;
     myGui = GetComponent<ControlImage>();
-    if (virtualZone) {
-        touchZone = Rect(touchZone.x * Config::WidthRatio, touchZone.y * Config::HeightRatio,
-                         touchZone.width * Config::WidthRatio, touchZone.height * Config::HeightRatio);
-        virtualZone = false;  // scaled once
-    }
-    Vec3 p = transform()->position();
-    touchZone.x += p.x * float(Screen::width());
-    touchZone.y += p.y * float(Screen::height());
+    PlaceTouchZone(touchZone, virtualZone, transform());
     if (myGui) myGui->rect = touchZone;
 }
 

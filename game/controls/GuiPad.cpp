@@ -31,14 +31,7 @@ bool Track(const Touch& t, const Rect& zone, int& finger, int& status) {
 void GuiPad::StartMe() {
     isActive = true;
     myGui = GetComponent<ControlImage>();
-    if (virtualZone) {
-        touchZone = Rect(touchZone.x * Config::WidthRatio, touchZone.y * Config::HeightRatio,
-                         touchZone.width * Config::WidthRatio, touchZone.height * Config::HeightRatio);
-        virtualZone = false;  // scaled once
-    }
-    Vec3 p = transform()->position();
-    touchZone.x += p.x * float(Screen::width());
-    touchZone.y += p.y * float(Screen::height());
+    PlaceTouchZone(touchZone, virtualZone, transform());
     touchZoneWDiv2 = touchZone.width * 0.5f;
     touchZoneHDiv2 = touchZone.height * 0.5f;
     guiCenter = touchZone.center();

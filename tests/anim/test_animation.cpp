@@ -1,6 +1,7 @@
 // Clip playback, cross-fades and property bindings on real objects.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include "../core/fixture.h"
 #include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -12,16 +13,7 @@ using namespace wf;
 using nlohmann::json;
 
 namespace {
-struct AnimFixture : ::testing::Test {
-    void SetUp() override {
-        EngineOptions o;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
-    }
-    void TearDown() override { Engine::Shutdown(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(1.f / 60.f);
-    }
+struct AnimFixture : EngineFixture {
 };
 
 json Person() {

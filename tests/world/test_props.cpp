@@ -1,6 +1,7 @@
 // Scenery animators and props on real objects and engine time.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include "../core/fixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -15,17 +16,8 @@ using namespace wf;
 using nlohmann::json;
 
 namespace {
-struct PropsFixture : ::testing::Test {
-    void SetUp() override {
-        EngineOptions o;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
-    }
-    void TearDown() override { Engine::Shutdown(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(1.f / 60.f);
-    }
-    void Load(json objects) { ASSERT_TRUE(SceneManager::LoadSceneFromJson({{"name", "P"}, {"objects", objects}})); }
+struct PropsFixture : EngineFixture {
+    void LoadObjects(json objects) { ASSERT_TRUE(SceneManager::LoadSceneFromJson({{"name", "P"}, {"objects", objects}})); }
     template <class T> T* Get(const char* name) { return GameObject::FindIncludingInactive(name)->GetComponent<T>(); }
 };
 json Quad(const char* name, json extra) {
@@ -36,7 +28,7 @@ json Quad(const char* name, json extra) {
 }  // namespace
 
 TEST_F(PropsFixture, ScrollerRestartsFromZeroWhenReEnabled) {
-    Load({Quad("Water", {{{"type", "Red_UVScroller"}, {"speedY", 0.5}, {"speedX", 0.25}}}),
+    LoadObjects({Quad("Water", {{{"type", "Red_UVScroller"}, {"speedY", 0.5}, {"speedX", 0.25}}}),
           Quad("Glass", {{{"type", "Red_UVScroller_refr"}, {"speedY", 1.0}}})});
     Frames(61);  // one second of scrolling after the first frame
     auto* s = Get<Red_UVScroller>("Water");
@@ -53,7 +45,7 @@ TEST_F(PropsFixture, ScrollerRestartsFromZeroWhenReEnabled) {
 }
 
 TEST_F(PropsFixture, LakeWobbleSkipsFramesButAdvancesOneFrameOfTime) {
-    Load({Quad("Lake", {{{"type", "TextureAnimatorLac"}, {"Speed", {6, 0}}, {"Amplitude", {1, 1}}, {"frameSkip", 3}}})});
+    LoadObjects({Quad("Lake", {{{"type", "TextureAnimatorLac"}, {"Speed", {6, 0}}, {"Amplitude", {1, 1}}, {"frameSkip", 3}}})});
     Frames(1);  // Start
     auto* a = Get<TextureAnimatorLac>("Lake");
     Frames(9);  // three advances
@@ -62,7 +54,7 @@ TEST_F(PropsFixture, LakeWobbleSkipsFramesButAdvancesOneFrameOfTime) {
 }
 
 TEST_F(PropsFixture, TurntableIdlesUnlessTheMouseHoldsIt) {
-    Load({{{"name", "Heli"}, {"components", {{{"type", "RotateObjectAround"}, {"SensitivityX", 2}}}}}});
+    LoadObjects({{{"name", "Heli"}, {"components", {{{"type", "RotateObjectAround"}, {"SensitivityX", 2}}}}}});
     Frames(1);
     Transform* t = GameObject::Find("Heli")->transform();
     float y0 = t->eulerAngles().y;
@@ -79,7 +71,7 @@ TEST_F(PropsFixture, TurntableIdlesUnlessTheMouseHoldsIt) {
 }
 
 TEST_F(PropsFixture, SwitchesAndSpinnersFollowTheirRules) {
-    Load({{{"name", "Mesh"}}, {{"name", "BB"}},
+    LoadObjects({{{"name", "Mesh"}}, {{"name", "BB"}},
           {{"name", "Switch"}, {"components", {{{"type", "BillboardOne"}, {"theMesh", "Mesh"}, {"theBB", "BB"}}}}},
           {{"name", "Swing"}, {"rotation", {0, 30, 0}}, {"components", {{{"type", "SinRotate"}}}}},
           {{"name", "Wheel"}, {"components", {{{"type", "Muehlenrad"}}}}},
@@ -100,7 +92,7 @@ TEST_F(PropsFixture, SwitchesAndSpinnersFollowTheirRules) {
 }
 
 TEST_F(PropsFixture, KinematicPropWakesWhenTheHelicopterHitsIt) {
-    Load({{{"name", "Crate"}, {"position", {0, 5, 0}},
+    LoadObjects({{{"name", "Crate"}, {"position", {0, 5, 0}},
            {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}, {"mass", 10}},
                            {{"type", "BoxCollider"}, {"size", {1, 1, 1}}},
                            {{"type", "AddGravity"}}, {{"type", "BeginKine"}}}}},
@@ -119,7 +111,7 @@ TEST_F(PropsFixture, KinematicPropWakesWhenTheHelicopterHitsIt) {
 }
 
 TEST_F(PropsFixture, SelfDestroyAndTerrainTiles) {
-    Load({{{"name", "Smoke"}, {"components", {{{"type", "DestroyTime"}, {"timeDestroy", 0.5}}}}},
+    LoadObjects({{{"name", "Smoke"}, {"components", {{{"type", "DestroyTime"}, {"timeDestroy", 0.5}}}}},
           {{"name", "Tiles"},
            {"children",
             {{{"name", "T1"}, {"position", {0, 0, 0}},

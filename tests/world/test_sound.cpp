@@ -1,6 +1,7 @@
 // The music fade-in and the ambient sound around the last touchdown spot.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include "../core/fixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,11 +14,9 @@ using namespace wf;
 using nlohmann::json;
 
 namespace {
-struct SoundFixture : ::testing::Test {
+struct SoundFixture : EngineFixture {
     void SetUp() override {
-        EngineOptions o;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
+        EngineFixture::SetUp();
         json objects = {
             // Only the published ground distance matters here: the flight model stays off.
             {{"name", "Player"}, {"position", {0, 1, 0}},
@@ -33,10 +32,6 @@ struct SoundFixture : ::testing::Test {
         player = GameObject::Find("Player")->transform();
         audi = GameObject::Find("Ambience")->GetComponent<AudioSource>();
         nature = GameObject::Find("Ambience")->GetComponent<NatureSounds>();
-    }
-    void TearDown() override { Engine::Shutdown(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(1.f / 60.f);
     }
     HelicopterController* heli = nullptr;
     Transform* player = nullptr;

@@ -1,6 +1,7 @@
 // The map's base look, mission lighting and storm lightning.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include "../core/fixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,11 +14,9 @@ using namespace wf;
 using nlohmann::json;
 
 namespace {
-struct WeatherFixture : ::testing::Test {
+struct WeatherFixture : EngineFixture {
     void SetUp() override {
-        EngineOptions o;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
+        EngineFixture::SetUp();
         json objects = {
             {{"name", "Player"}, {"position", {0, 50, 0}}},
             {{"name", "Directional light"}, {"components", {{{"type", "Light"}, {"intensity", 1.0}}}}},
@@ -26,10 +25,6 @@ struct WeatherFixture : ::testing::Test {
                               {"fogDensity", 0.003}, {"ambientColor", {0.4, 0.4, 0.45}}}}}}};
         ASSERT_TRUE(SceneManager::LoadSceneFromJson({{"name", "W"}, {"objects", objects}}));
         Frames(1);
-    }
-    void TearDown() override { Engine::Shutdown(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(1.f / 60.f);
     }
 };
 }  // namespace
