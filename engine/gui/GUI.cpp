@@ -10,10 +10,7 @@
 #include "engine/gui/DrawList.h"
 #include "engine/gui/GuiPass.h"
 #include "engine/gui/GuiText.h"
-#if __has_include("engine/render/Texture.h")
 #include "engine/render/Texture.h"
-#define WF_GUI_HAS_TEXTURES 1
-#endif
 
 namespace wf {
 
@@ -599,20 +596,12 @@ void SetSizeFunction(SizeFn fn) { g_sizeFn = fn; }
 void SetLoadFunction(LoadFn fn) { g_loadFn = fn; }
 std::shared_ptr<Texture> Load(const std::string& name) {
     if (g_loadFn) return g_loadFn(name);
-#ifdef WF_GUI_HAS_TEXTURES
     return Resources::Load<Texture>(name);
-#else
-    return nullptr;
-#endif
 }
 Vec2 Size(const Texture* t) {
     if (!t) return {0, 0};
     if (g_sizeFn) return g_sizeFn(t);
-#ifdef WF_GUI_HAS_TEXTURES
     return {float(t->width()), float(t->height())};
-#else
-    return {0, 0};
-#endif
 }
 }  // namespace GuiTextures
 

@@ -17,19 +17,10 @@
 #include "engine/render/TerrainMesh.h"
 #include "engine/render/Texture.h"
 
-#if __has_include("engine/terrain/Terrain.h")
 #include "engine/terrain/Terrain.h"
-#define WF_HAVE_TERRAIN 1
-#endif
-#if __has_include("engine/gui/DrawList.h")
 #include "engine/gui/DrawList.h"
-#define WF_HAVE_DRAWLIST 1
-#endif
-#if __has_include("engine/text/TextLayout.h") && __has_include("engine/text/GlyphAtlas.h")
 #include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextLayout.h"
-#define WF_HAVE_TEXT 1
-#endif
 
 namespace wf {
 
@@ -133,7 +124,6 @@ Mat4 FacingModel(const Mat4& model, Quat camRot, bool vertical, Vec3 camPos) {
     return glm::translate(Mat4(1.f), pos) * glm::mat4_cast(r) * glm::scale(Mat4(1.f), scale);
 }
 
-#ifdef WF_HAVE_TEXT
 // Rasterises a string with the text module into white glyphs over transparency.
 bool RasterizeText(const std::string& text, const std::string& font, int px, int& w, int& h, std::vector<uint8_t>& rgba) {
     TextSettings s;
@@ -175,7 +165,6 @@ bool RasterizeText(const std::string& text, const std::string& font, int px, int
     }
     return true;
 }
-#endif
 
 }  // namespace
 
@@ -190,9 +179,7 @@ void RenderSystem::Init() {
     gResolutionScale = 1.f;
     RegisterTextureLoader();
     RenderSettings::Reset();
-#ifdef WF_HAVE_TEXT
     SetTextRasterizer(&RasterizeText);
-#endif
 }
 
 void RenderSystem::Shutdown() { Terrains().clear(); }
@@ -334,7 +321,6 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         (mat->isTransparent() ? transparent : opaque).push_back(it);
     }
 
-#ifdef WF_HAVE_TERRAIN
     for (Terrain* t : Terrain::activeTerrains()) {
         if (!t->gameObject() || !t->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, t->gameObject()->layer()))
             continue;
@@ -371,7 +357,6 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
             opaque.push_back({&m, TerrainMaterial().get(), model, d, 0});
         }
     }
-#endif
 
     // Dynamic geometry: particles, blob shadows, text, flares.
     struct Dyn {
@@ -537,7 +522,6 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
 }
 
 void RenderSystem::EndGUI() {
-#ifdef WF_HAVE_DRAWLIST
     RenderDevice* dev = RenderDevice::Get();
     if (!dev) return;
     const DrawList& dl = GuiDrawList();
@@ -547,7 +531,6 @@ void RenderSystem::EndGUI() {
     }
     int w = dev->width(), h = dev->height();
     dev->BeginGui(w, h);
-#ifdef WF_HAVE_TEXT
     // Glyph pages as RGBA textures (white, coverage in alpha), refreshed when they change.
     static std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> pages;
     auto pageTexture = [&](int i) -> Texture* {
@@ -572,7 +555,6 @@ void RenderSystem::EndGUI() {
         }
         return slot.second.get();
     };
-#endif
     // Consecutive quads with the same texture and clip go in one draw.
     std::vector<RenderDevice::GuiVertex> verts;
     Texture* curTex = nullptr;
@@ -589,12 +571,10 @@ void RenderSystem::EndGUI() {
             tex = const_cast<Texture*>(q.texture);
             flipV = true;  // our textures keep their bottom row first
         }
-#ifdef WF_HAVE_TEXT
         else if (q.source == QuadSource::FontPage) {
             tex = pageTexture(q.fontPage);
             if (!tex) continue;
         }
-#endif
         if (!open || tex != curTex || !(q.clip == curClip)) {
             flush();
             curTex = tex;
@@ -617,7 +597,6 @@ void RenderSystem::EndGUI() {
     flush();
     dev->EndGui();
     gStats = dev->stats();
-#endif
 }
 
 }  // namespace wf

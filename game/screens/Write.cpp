@@ -17,14 +17,8 @@
 #include "game/localization/FPLocalization.h"
 #include "game/localization/TextTables.h"
 
-#if __has_include("game/missions/NoEscapeRocket.h")
 #include "game/missions/NoEscapeRocket.h"
-#define WF_HAS_NOESCAPE_ROCKET 1
-#endif
-#if __has_include("game/missions/ChaseMission1.h")
 #include "game/missions/ChaseMission1.h"
-#define WF_HAS_CHASE_MISSION 1
-#endif
 
 using wf::Color;
 using wf::Rect;
@@ -59,25 +53,13 @@ std::string D(const std::string& s) { return FPLocalization::Digits(s); }
 std::string L(std::initializer_list<std::string> parts) { return FPLocalization::Line(parts); }
 
 bool RocketSingle() {
-#ifdef WF_HAS_NOESCAPE_ROCKET
     return NoEscapeRocket::single;
-#else
-    return false;
-#endif
 }
 float ChasingProgress() {
-#ifdef WF_HAS_CHASE_MISSION
     return float(ChaseMission1::chasingProgress);
-#else
-    return 0.f;
-#endif
 }
 bool Chasing() {
-#ifdef WF_HAS_CHASE_MISSION
     return ChaseMission1::isCHASING;
-#else
-    return false;
-#endif
 }
 
 float ToNumber(const std::string& s) {

@@ -13,19 +13,12 @@
 #include "engine/gui/GUI.h"
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
-#if __has_include("game/traffic/LigtoFastTraffic.h")
 #include "game/traffic/LigtoFastTraffic.h"
-#define WF_HAS_TRAFFIC 1
-#endif
 
 using namespace wf;
 
 bool CameraMove::TrafficInMission() {
-#ifdef WF_HAS_TRAFFIC
     return LigtoFastTraffic::inMission;
-#else
-    return false;
-#endif
 }
 
 Vec3 CameraMove::BackwardUpFor(float angleDeg) {

@@ -1,0 +1,3 @@
+#include "game/missions/NoEscapeRocket.h"
+
+bool NoEscapeRocket::single = false;
