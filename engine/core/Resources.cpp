@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -72,6 +73,21 @@ bool Exists(const std::string& relative) {
     auto p = AssetPath(relative);
     std::error_code ec;
     return p && std::filesystem::exists(*p, ec);
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> out;
+    auto p = AssetPath(folder);
+    if (!p) return out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(*p, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            out.push_back(folder + "/" + name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 const Prefab* LoadPrefab(const std::string& name) {

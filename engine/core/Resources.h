@@ -8,6 +8,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace wf {
@@ -46,6 +47,9 @@ std::optional<std::filesystem::path> AssetPath(const std::string& relative);
 // Reads a text file below assets/ (nullopt and a logged error when missing).
 std::optional<std::string> LoadText(const std::string& relative, bool logMissing = true);
 bool Exists(const std::string& relative);
+// The files directly inside a folder below assets/ whose names end with `suffix`, as paths
+// relative to assets/, sorted by name (empty when the folder is missing or not allowed).
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix);
 
 // "heli/Heli1" -> assets/templates/heli/Heli1.json (cached).
 const Prefab* LoadPrefab(const std::string& name);

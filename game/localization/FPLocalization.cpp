@@ -1,6 +1,7 @@
 #include "game/localization/FPLocalization.h"
 
 #include <cctype>
+#include <optional>
 #include <iterator>
 
 #include "engine/core/Application.h"
@@ -39,6 +40,39 @@ void FPLocalization::Awake() {
     LoadLanguage(name);
 }
 
+bool FPLocalization::LoadTableFolder(const std::string& folder, const std::string& mainFile,
+                                     const l10n::LoadOptions& opt, l10n::TextTables& out, std::string& error) {
+    out = {};
+    const std::string mainPath = folder + "/" + mainFile + ".xml";
+    std::optional<std::string> xml = wf::Resources::LoadText(mainPath, false);
+    if (!xml) {
+        error = "no text resource " + mainPath;
+        return false;
+    }
+    if (!l10n::ParseTextTables(*xml, opt, out, error)) {
+        error = mainPath + " cannot be read: " + error;
+        return false;
+    }
+    // Further tables of the same language, one per area of the game, add their keys.
+    for (const std::string& path : wf::Resources::ListFiles(folder, ".xml")) {
+        if (path == mainPath) continue;
+        std::optional<std::string> more = wf::Resources::LoadText(path);
+        if (!more) continue;
+        l10n::TextTables part;
+        std::string partError;
+        if (!l10n::ParseTextTables(*more, opt, part, partError)) {
+            out.problems.push_back(path + " cannot be read: " + partError);
+            continue;
+        }
+        for (std::string& p : part.problems) out.problems.push_back(path + ": " + p);
+        for (auto& [k, v] : part.strings)
+            if (!out.strings.emplace(k, std::move(v)).second) out.problems.push_back(path + ": duplicate key " + k);
+        for (auto& [k, v] : part.arrays)
+            if (!out.arrays.emplace(k, std::move(v)).second) out.problems.push_back(path + ": duplicate list " + k);
+    }
+    return true;
+}
+
 void FPLocalization::LoadLanguage(const std::string& languageName) {
     ISOLanguage = l10n::LanguageCodeForName(languageName);
     replaceFonts = ISOLanguage == "ar";
@@ -48,24 +82,19 @@ void FPLocalization::LoadLanguage(const std::string& languageName) {
     l10n::LoadOptions opt;
     opt.arabic = ISOLanguage == "ar";
     l10n::TextTables tables;
-    const std::string ownPath = LocalizationPath + "-" + ISOLanguage + "/" + LocalizationFile + ".xml";
-    const std::string fallbackPath = LocalizationPath + "/" + LocalizationFile + ".xml";
+    const std::string ownFolder = LocalizationPath + "-" + ISOLanguage;
+    const std::string fallbackFolder = LocalizationPath;
     bool loaded = false;
-    for (const std::string& path : {ownPath, fallbackPath}) {
-        std::optional<std::string> xml = wf::Resources::LoadText(path, false);
-        if (!xml) {
-            wf::Log::Warn("Localization: no text resource {}", path);
-            continue;
-        }
-        wf::Log::Info("Localization: {} + {} ({})", LocalizationPath, LocalizationFile, path);
+    for (const std::string& folder : {ownFolder, fallbackFolder}) {
         // Only the Arabic table itself is shaped; a fallback in another language is not.
         l10n::LoadOptions o = opt;
-        if (path != ownPath) o.arabic = false;
+        if (folder != ownFolder) o.arabic = false;
         std::string error;
-        if (!l10n::ParseTextTables(*xml, o, tables, error)) {
-            wf::Log::Error("Localization: {} cannot be read: {}", path, error);
+        if (!LoadTableFolder(folder, LocalizationFile, o, tables, error)) {
+            wf::Log::Warn("Localization: {}", error);
             continue;
         }
+        wf::Log::Info("Localization: {} + {} ({})", LocalizationPath, LocalizationFile, folder);
         for (const std::string& p : tables.problems) wf::Log::Error("Localization: {}", p);
         loaded = true;
         break;

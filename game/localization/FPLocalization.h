@@ -1,4 +1,5 @@
 #pragma once
+#include "game/localization/TextTables.h"
 // The single text-table component. It picks the language once (the --lang option, else
 // `forceLanguage`, else the device language), loads that language's text resource (or the
 // fallback), shapes Arabic for display, sets the GUI fonts and localizes digits.
@@ -56,6 +57,12 @@ public:
     // Loads the tables of a language name ("French", "fr_FR", "debug"...) right away; used by
     // Awake and by tools that need the texts without a scene.
     void LoadLanguage(const std::string& languageName);
+    // Reads one language folder ("Localization/values-fr"): `mainFile`.xml first, then every
+    // other .xml of the folder by name, each adding its keys (a key already read is reported
+    // in `out.problems` and the first text kept). False when the main file is missing or
+    // unreadable; `error` says why.
+    static bool LoadTableFolder(const std::string& folder, const std::string& mainFile,
+                                const l10n::LoadOptions& opt, l10n::TextTables& out, std::string& error);
 
 private:
     void ApplyFonts();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Resources.h"
+#include "game/localization/FPLocalization.h"
 #include "game/localization/TextTables.h"
 
 namespace {
@@ -52,13 +53,10 @@ std::vector<ListNeed> ListNeeds() {
 
 l10n::TextTables LoadTable(const std::string& folder, bool arabic) {
     l10n::TextTables t;
-    auto xml = wf::Resources::LoadText("Localization/" + folder + "/strings.xml");
-    EXPECT_TRUE(xml.has_value()) << folder;
-    if (!xml) return t;
     std::string err;
     l10n::LoadOptions o;
     o.arabic = arabic;
-    EXPECT_TRUE(l10n::ParseTextTables(*xml, o, t, err)) << folder << ": " << err;
+    EXPECT_TRUE(FPLocalization::LoadTableFolder("Localization/" + folder, "strings", o, t, err)) << folder << ": " << err;
     EXPECT_TRUE(t.problems.empty()) << folder << ": " << (t.problems.empty() ? "" : t.problems[0]);
     return t;
 }

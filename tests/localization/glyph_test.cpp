@@ -5,19 +5,18 @@
 #include "engine/core/Resources.h"
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
+#include "game/localization/FPLocalization.h"
 #include "game/localization/TextTables.h"
 
 TEST(TextTableGlyphs, EveryTextOfEveryLanguageHasItsGlyphs) {
     std::vector<std::string> codes = l10n::ShippedLanguageCodes();
     for (const std::string& code : codes) {
         SCOPED_TRACE(code);
-        auto xml = wf::Resources::LoadText("Localization/values-" + code + "/strings.xml");
-        ASSERT_TRUE(xml);
         l10n::TextTables t;
         std::string err;
         l10n::LoadOptions o;
         o.arabic = code == "ar";
-        ASSERT_TRUE(l10n::ParseTextTables(*xml, o, t, err)) << err;
+        ASSERT_TRUE(FPLocalization::LoadTableFolder("Localization/values-" + code, "strings", o, t, err)) << err;
         wf::FontLibrary::Instance().SetLanguage(code);
         wf::ClearTextLayoutCache();
         wf::TextSettings s;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -275,4 +278,44 @@ TEST_F(LocalizationComponent, WidgetTextsFromTheTables) {
     wf::Log::ClearLastError();
     wf::GameObject::Create("NoText")->AddComponent<setLanguageString>()->LocalizationName = "yes";
     Frames(1);  // logs a warning and does nothing
+}
+
+// A language's texts may be split in several files, one per area of the game: the main file
+// comes first, the others add their keys in name order, and a key given twice keeps its first text.
+TEST(TextTableFolder, AreaFilesAddTheirKeysAndDuplicatesAreReported) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("wf_l10n_folder_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Localization/values");
+    auto write = [&](const std::string& name, const std::string& body) {
+        std::ofstream(root / "Localization/values" / name) << "<resources>" << body << "</resources>";
+    };
+    write("strings.xml", R"(<string name="a">main</string><string name="shared">from main</string>)");
+    write("b_area.xml", R"(<string name="b">area b</string><string name="shared">from b</string>)");
+    write("c_area.xml", R"(<string-array name="list"><item>x</item></string-array>)");
+    write("d_broken.xml", R"(<string name="d">unclosed)");
+    const fs::path saved = wf::Resources::AssetRoot();
+    wf::Resources::SetAssetRoot(root);
+    l10n::TextTables t;
+    std::string err;
+    const bool ok = FPLocalization::LoadTableFolder("Localization/values", "strings", {}, t, err);
+    l10n::TextTables none;
+    std::string noneErr;
+    const bool missing = FPLocalization::LoadTableFolder("Localization/values-xx", "strings", {}, none, noneErr);
+    wf::Resources::SetAssetRoot(saved);
+    fs::remove_all(root);
+
+    ASSERT_TRUE(ok) << err;
+    EXPECT_EQ(t.strings["a"], "main");
+    EXPECT_EQ(t.strings["b"], "area b");
+    EXPECT_EQ(t.strings["shared"], "from main");
+    ASSERT_EQ(t.arrays["list"].size(), 1u);
+    bool dupReported = false, brokenReported = false;
+    for (const std::string& p : t.problems) {
+        dupReported |= p.find("duplicate key shared") != std::string::npos;
+        brokenReported |= p.find("d_broken.xml") != std::string::npos;
+    }
+    EXPECT_TRUE(dupReported);
+    EXPECT_TRUE(brokenReported);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(noneErr.find("values-xx"), std::string::npos);
 }
