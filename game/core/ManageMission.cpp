@@ -128,7 +128,11 @@ void ManageMission::Start() {
     // show the markers' numbers, titles and stars now.
     SetStarTab();
     for (auto& m : allMission)
-        if (m) m->Refresh();
+        if (m) {
+            m->Refresh();
+            const Vec3 p = m->transform()->position();
+            Log::Debug("ManageMission: marker {} at ({:.1f}, {:.1f}, {:.1f})", m->ID, p.x, p.y, p.z);
+        }
     if (const int id = MissionLaunch::requestedId; id > 0) {
         MissionLaunch::requestedId = 0;  // once per process
         if (!LaunchDirect(id)) Log::Error("ManageMission: map {} has no marker for mission {}", mapN, id);
