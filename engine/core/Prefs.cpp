@@ -19,6 +19,9 @@ bool g_deleteAll = false;
 sqlite3* g_db = nullptr;
 std::string g_path;
 bool g_warnedUnsaved = false;
+int g_batchDepth = 0;
+bool g_batchSave = false;
+std::function<void()> g_afterCommit;
 
 bool Exec(const char* sql) {
     char* err = nullptr;
@@ -273,6 +276,10 @@ void DeleteAll() {
 }
 
 bool Save() {
+    if (g_batchDepth > 0) {
+        g_batchSave = true;
+        return true;
+    }
     if (!g_db) {
         g_dirty.clear();
         g_deleted.clear();
@@ -325,6 +332,17 @@ bool Save() {
     g_dirty.clear();
     g_deleted.clear();
     g_deleteAll = false;
+    if (g_afterCommit) g_afterCommit();
     return true;
 }
+
+Batch::Batch() { ++g_batchDepth; }
+Batch::~Batch() {
+    if (--g_batchDepth == 0 && g_batchSave) {
+        g_batchSave = false;
+        Save();
+    }
+}
+
+void SetAfterCommitHook(std::function<void()> hook) { g_afterCommit = std::move(hook); }
 }  // namespace wf::Prefs

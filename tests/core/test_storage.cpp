@@ -209,3 +209,33 @@ TEST_F(Storage, UnmarkedStoreOfOursIsKept) {
     EXPECT_EQ(Prefs::GetInt("stars"), 17);
     EXPECT_TRUE(KeptCopies(dir).empty());
 }
+
+// Writes grouped in a batch are committed once, when the outermost batch ends.
+TEST_F(Storage, BatchCommitsAnEventOnce) {
+    ASSERT_TRUE(Prefs::Open(db()));
+    int commits = 0;
+    Prefs::SetAfterCommitHook([&] { ++commits; });
+    {
+        Prefs::Batch outer;
+        Prefs::SetInt("a", 1);
+        Prefs::Save();
+        {
+            Prefs::Batch inner;
+            Prefs::SetInt("b", 2);
+            Prefs::Save();
+        }
+        EXPECT_EQ(commits, 0);
+    }
+    EXPECT_EQ(commits, 1);
+    {
+        Prefs::Batch nothingSaved;
+        Prefs::SetInt("c", 3);
+    }
+    EXPECT_EQ(commits, 1);  // no Save asked for inside: nothing committed yet
+    Prefs::SetAfterCommitHook(nullptr);
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(db()));
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_EQ(Prefs::GetInt("b"), 2);
+    EXPECT_EQ(Prefs::GetInt("c"), 3);  // Close saves what is pending
+}
