@@ -521,7 +521,7 @@ std::unique_ptr<GameObject> SceneRuntime::BuildObject(const json& j, LoadContext
     return go;
 }
 
-std::unique_ptr<GameObject> SceneRuntime::BuildPrefab(const Prefab& p, std::vector<std::unique_ptr<GameObject>>& all) {
+std::unique_ptr<GameObject> SceneRuntime::BuildPrefab(const Prefab& p, std::vector<std::unique_ptr<GameObject>>& all) try {
     LoadContext ctx;
     ctx.file = p.file();
     GameObject* rootRaw = nullptr;
@@ -541,6 +541,10 @@ std::unique_ptr<GameObject> SceneRuntime::BuildPrefab(const Prefab& p, std::vect
     auto deferred = std::move(ctx.deferred);
     for (auto& d : deferred) d();
     return root;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("<{}>: {}; the template is not created", p.file(), e.what());
+    return nullptr;
 }
 
 std::unique_ptr<GameObject> SceneRuntime::CloneTree(GameObject* src, std::vector<std::unique_ptr<GameObject>>& all) {
@@ -639,7 +643,7 @@ void SceneRuntime::UnloadActive() {
     Trace::ClearValues();
 }
 
-bool SceneRuntime::LoadSceneJson(const json& j, const std::string& name, const std::string& file) {
+bool SceneRuntime::LoadSceneJson(const json& j, const std::string& name, const std::string& file) try {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         Log::Error("{}: a scene needs an \"objects\" list", file);
         return false;
@@ -698,6 +702,10 @@ bool SceneRuntime::LoadSceneJson(const json& j, const std::string& name, const s
     Log::Info("scene \"{}\" loaded ({} objects{})", s->name(), s->objects_.size(),
               ctx.errors ? fmt::format(", {} errors", ctx.errors) : "");
     return true;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("{}: {}; the scene is not loaded", file, e.what());
+    return false;
 }
 
 namespace {
@@ -840,7 +848,9 @@ bool LoadSceneNow(const std::string& name) {
     return SceneRuntime::LoadSceneJson(*j, *exact, file);
 }
 bool LoadSceneFromJson(const json& scene, const std::string& nameForErrors) {
-    return SceneRuntime::LoadSceneJson(scene, scene.value("name", nameForErrors), nameForErrors);
+    const auto name = scene.find("name");
+    const bool named = scene.is_object() && name != scene.end() && name->is_string();
+    return SceneRuntime::LoadSceneJson(scene, named ? name->get<std::string>() : nameForErrors, nameForErrors);
 }
 Scene* GetActiveScene() { return SceneRuntime::active(); }
 Scene* PersistentScene() { return EnsurePersistent(); }

@@ -80,7 +80,7 @@ bool MapBuilder::NearRoad(float x, float z, float margin) const {
     return false;
 }
 
-void MapBuilder::Awake() {
+void MapBuilder::Awake() try {
     auto text = Resources::LoadText(layout);
     if (!text) return;
     json j = json::parse(*text, nullptr, false);
@@ -153,6 +153,9 @@ void MapBuilder::Awake() {
     }
     places_["bonusStars"] = stars;
     Log::Info("{}: scenery built ({} parts, {} places)", layout, built_, places_.size() - 1);
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("{}: {}; the scenery is incomplete", layout, e.what());
 }
 
 void MapBuilder::BuildRoad(const json& road, GameObject* parent) {
