@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/terrain/Terrain.h"
 #include "game/world/Props.h"
 
@@ -29,7 +31,15 @@ Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float 
                 lo = std::min(lo, h);
                 hi = std::max(hi, h);
             }
-        return lo > water + minAboveWater && hi - lo <= maxRise;
+        if (lo <= water + minAboveWater || hi - lo > maxRise) return false;
+        // Nothing built there: a sphere the size of the spot dropped from the sky must reach
+        // the terrain first (houses, masts, trees and roads are in the way).
+        RaycastHit hit;
+        const int mask = ~((1 << 2) | (1 << 8) | (1 << 16));
+        if (Physics::SphereCast(Vec3(px, hi + 120.f, pz), footprint, Vec3(0, -1, 0), hit, 200.f, mask,
+                                QueryTriggerInteraction::Ignore))
+            if (hit.collider && !hit.collider->gameObject()->GetComponent<Terrain>()) return false;
+        return true;
     };
     if (fits(x, z)) return {x, z};
     // Rings of growing radius, 12 m apart, sampled every ~10 m of circumference.
