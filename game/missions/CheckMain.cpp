@@ -69,12 +69,8 @@ void CheckMain::Start() {
         }
         BeginIntro(from, look, FPLocalization::Item("level_help_message_rings", 0), 8.f, 0.5f);
     }
-    if (myWrite) {
-        Transform* keep = myWrite->radarTarget.get();
-        myWrite->ecrireTopLeft(FPLocalization::TS("msg_checkpoints"), 0, true);
-        // Without a "Beacon" in the scene the arrow keeps pointing at the ring.
-        if (!GameObject::Find("Beacon") && keep) myWrite->radarTarget = keep;
-    }
+    // With a "Beacon" in the scene the arrow points at it until the first ring is passed.
+    if (myWrite) myWrite->ecrireTopLeft(FPLocalization::TS("msg_checkpoints"), 0, true);
 }
 
 void CheckMain::Update() {
