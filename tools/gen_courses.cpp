@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
         const course::Report r = course::Check(l, course::StarTime(d.id));
         std::printf("mission %d: %zu rings, %.0f m to the last ring, about %.1f s at a player's pace\n", d.id,
                     l.rings.size(), r.pathLength, r.estimatedSeconds);
+        if (!r.ok() || argc > 2) {
+            std::fprintf(stderr, "  start (%.0f, %.1f, %.0f), pad (%.0f, %.1f, %.0f)\n", l.start.x, l.start.y, l.start.z,
+                         l.pad.x, l.pad.y, l.pad.z);
+            for (const wf::Vec3& c : l.rings) std::fprintf(stderr, "    ring (%.0f, %.1f, %.0f)\n", c.x, c.y, c.z);
+        }
         if (!r.ok()) {
             for (const std::string& p : r.problems) std::fprintf(stderr, "  mission %d: %s\n", d.id, p.c_str());
             ++failures;

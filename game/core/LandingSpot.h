@@ -13,6 +13,8 @@ public:
     float minAboveWater = 1.5f;
 
     // The first level, dry spot of a spiral search around (x, z); the place itself when none.
+    // True when scenery stands over a spot of that half size on the ground at (x, z).
+    static bool Cluttered(float x, float groundY, float z, float footprint);
     static wf::Vec2 Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater);
 
     void Awake() override;

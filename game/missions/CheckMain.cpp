@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -79,6 +80,8 @@ void CheckMain::Update() {
         mytime += FrameTime();
         Config::winScore = OneDecimal(mytime);
     }
+    Trace::Set("course.rings", ringsPassed);
+    Trace::Set("course.time", Config::winScore);
 }
 
 void CheckMain::PointRadarAt(Transform* t) {
@@ -95,6 +98,7 @@ int CheckMain::CourseStars(double t, bool touched, float limit) {
 void CheckMain::validCheckPoint() {
     if (Config::Step != Config::stepInGame || !currentCheck) return;
     passFirstCheck = true;
+    ++ringsPassed;
     currentCheck->stopClignote(true);
     AudioSource* ringSound = GetComponent<AudioSource>();
     if (currentCheck->nextCheck) {
@@ -135,6 +139,8 @@ void CheckMain::getStar() {
 }
 
 void CheckMain::MissionOK() {
+    // Only the tutorial is graded on the pad; a course's stars were settled at its last ring.
+    if (MissionType() != Config::typeTutorial) return;
     isFinnished = true;
     StarsFromScore();
 }

@@ -20,6 +20,7 @@ public:
     bool isTouchCone = false;
     bool isCheckpointMainMission = true;
     bool passFirstCheck = false;
+    int ringsPassed = 0;  // published with the clock for traces
     wf::Ptr<wf::Transform> ForcePosHeli;
     wf::Ptr<wf::AudioSource> audioStar;
 

@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/terrain/Terrain.h"
 #include "game/core/Config.h"
+#include "game/core/LandingSpot.h"
 #include "game/core/InitMissions.h"
 #include "game/world/MapBuilder.h"
 
@@ -19,6 +21,7 @@ namespace course {
 namespace {
 constexpr float kDeg = 3.14159265f / 180.f;
 constexpr float kRingRadius = kRingDiameter * 0.5f;
+constexpr float kMaxSlope = 0.3f;
 // Solid scenery only: not the helicopter, traffic, trigger volumes or water (water is checked
 // by height: flying into it is a crash).
 constexpr int kSceneryMask = ~((1 << 2) | (1 << 4) | (1 << 8) | (1 << 10) | (1 << 16));
@@ -52,25 +55,8 @@ Vec2 PlaceOf(const std::string& name) {
 
 // A level, dry spot for the pad near (x, z), clear of scenery.
 Vec3 PadSpot(float x, float z) {
-    auto fits = [](float px, float pz) {
-        float lo = 1e9f, hi = -1e9f;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j) {
-                const float h = Ground(px + 7.f * float(i), pz + 7.f * float(j));
-                lo = std::min(lo, h);
-                hi = std::max(hi, h);
-            }
-        return lo > Water() + 1.5f && hi - lo <= 1.2f && !Blocked({px, hi + 6.f, pz}, 6.f);
-    };
-    for (float r = 0.f; r <= 150.f; r += 8.f) {
-        const int n = r == 0.f ? 1 : std::max(8, int(2.f * 3.14159265f * r / 8.f));
-        for (int k = 0; k < n; ++k) {
-            const float a = 2.f * 3.14159265f * float(k) / float(n);
-            const float px = x + r * std::cos(a), pz = z + r * std::sin(a);
-            if (fits(px, pz)) return {px, Ground(px, pz), pz};
-        }
-    }
-    return {x, Ground(x, z), z};
+    const Vec2 p = LandingSpot::Search(x, z, 150.f, 7.f, 1.2f, 1.5f);
+    return {p.x, Ground(p.x, p.y), p.y};
 }
 
 float YawOf(Vec3 d) { return std::atan2(d.x, d.z) / kDeg; }
@@ -108,6 +94,12 @@ std::vector<Finding> Inspect(const Layout& l, float& pathLength) {
         std::vector<size_t> ends;
         if (k > 0) ends.push_back(k - 1);
         if (k < l.rings.size()) ends.push_back(k);
+        const float rise = std::abs(b.y - a.y) / std::max(1.f, glm::length(Vec2(b.x - a.x, b.z - a.z)));
+        // The first leg starts with a climb on the spot, so it may be steeper.
+        if (k < l.rings.size() && rise > (k == 0 ? 0.6f : kMaxSlope + 0.05f)) {
+            std::snprintf(buf, sizeof buf, "rings %zu and %zu are %.0f%% steep", k, k + 1, rise * 100.f);
+            out.push_back({buf, {}});
+        }
         if (k > 0 && k < l.rings.size() && len < 35.f) {
             std::snprintf(buf, sizeof buf, "rings %zu and %zu are only %.0f m apart", k, k + 1, len);
             out.push_back({buf, {}});
@@ -116,7 +108,11 @@ std::vector<Finding> Inspect(const Layout& l, float& pathLength) {
         for (int s = 1; s < n; ++s) {
             const Vec3 p = a + (b - a) * (float(s) / float(n));
             if (Blocked(p, kHeliClearance) || p.y < water + kHeliClearance) {
-                std::snprintf(buf, sizeof buf, "leg %zu is blocked near (%.0f, %.0f, %.0f)", k, p.x, p.y, p.z);
+                std::string what = "the water";
+                for (Collider* c : Physics::OverlapSphere(p, kHeliClearance, kSceneryMask, QueryTriggerInteraction::Ignore))
+                    what = c->gameObject()->name();
+                std::snprintf(buf, sizeof buf, "leg %zu is blocked near (%.0f, %.0f, %.0f) by %s", k, p.x, p.y, p.z,
+                              what.c_str());
                 out.push_back({buf, ends});
                 break;
             }
@@ -142,16 +138,17 @@ const std::vector<Design>& Designs() {
     static const std::vector<Design> designs = [] {
         std::vector<Design> v;
         auto add = [&](int id, const char* scene, const char* place, float a, float b, float yaw, bool cw, float agl,
-                       Vec2 pad) {
+                       Vec2 pad, Vec2 off = {0, 0}) {
             Design d;
+            d.centerOffset = off;
             d.id = id, d.scene = scene, d.place = place;
             d.a = a, d.b = b, d.yaw = yaw, d.clockwise = cw, d.agl = agl, d.padOffset = pad;
             v.push_back(d);
         };
-        add(4, "FreeFlight1", "M4_CourseValley", 105, 60, 35, false, 16, {18, 0});
+        add(4, "FreeFlight1", "M4_CourseValley", 110, 58, 37, false, 16, {18, 0}, {-90, 60});
         add(8, "FreeFlight1", "M8_CourseTown", 100, 65, 0, true, 30, {18, 0});
         add(19, "FreeFlight1", "M19_CourseCoast", 110, 55, 90, false, 15, {18, 0});
-        add(27, "FreeFlight2", "M27_CourseIslands", 105, 60, 0, true, 15, {18, 0});
+        add(27, "FreeFlight2", "M27_CourseIslands", 135, 55, 0, true, 15, {18, 0});
         add(37, "FreeFlight2", "M37_CourseHills", 100, 62, -30, false, 16, {18, 0});
         return v;
     }();
@@ -199,13 +196,33 @@ Layout Build(const Design& d, Vec3 start) {
     }
     const Vec2 center = Vec2(start.x, start.z) - onLoop(startDeg);
     const float dir = d.clockwise ? -1.f : 1.f;
+    // Rings evenly spaced along the loop (by length, not by angle), from the gap after the
+    // start to the end of the sweep.
+    std::vector<float> degs, lens;
+    float total = 0.f;
+    for (int k = 0; k <= 720; ++k) {
+        const float deg = startDeg + dir * (d.gapDeg + d.sweepDeg * float(k) / 720.f);
+        if (k > 0) total += glm::length(onLoop(deg) - onLoop(degs.back()));
+        degs.push_back(deg);
+        lens.push_back(total);
+    }
     for (int i = 0; i < d.rings; ++i) {
-        const float deg = startDeg + dir * (d.gapDeg + d.sweepDeg * float(i) / float(std::max(1, d.rings - 1)));
-        const Vec2 p = center + onLoop(deg);
+        const float want = total * float(i) / float(std::max(1, d.rings - 1));
+        size_t k = 0;
+        while (k + 1 < lens.size() && lens[k] < want) ++k;
+        const Vec2 p = center + onLoop(degs[k]);
         const float ground = HighestAround(p.x, p.y, kRingRadius + 4.f);
         const float h = std::max(d.agl + (i % 2 ? d.wave : -d.wave), kRingRadius + 3.f);
         l.rings.push_back({p.x, ground + h, p.y});
     }
+    // No steeper climb or dive between rings than a player flies at speed: a ring rises when
+    // one further on needs the height.
+    const std::vector<Vec3> need = l.rings;
+    for (size_t i = 0; i < l.rings.size(); ++i)
+        for (size_t j = 0; j < need.size(); ++j) {
+            const float dist = glm::length(Vec2(need[j].x - need[i].x, need[j].z - need[i].z));
+            l.rings[i].y = std::max(l.rings[i].y, need[j].y - kMaxSlope * dist);
+        }
     l.pad = PadSpot(start.x + d.padOffset.x, start.z + d.padOffset.y);
     // Raise what the scenery blocks, a few metres at a time.
     for (int pass = 0; pass < 12; ++pass) {
@@ -291,7 +308,8 @@ json PadObject(Vec3 pad) {
              {{{"type", "MeshFilter"}, {"shape", "cylinder"}, {"size", {11, 0.2f, 11}}, {"offset", {0, 0.1f, 0}}, {"segments", 32}},
               {{"type", "MeshRenderer"}, {"color", C(1, 1, 1)}, {"castShadow", false}},
               {{"type", "Clignote"}, {"isWarning", false}, {"colorWarn", C(1, 0.35f, 0.05f)}},
-              {{"type", "BoxCollider"}, {"size", {11, 5, 11}}, {"center", {0, 2.5f, 0}}, {"isTrigger", true}}}},
+              {{"type", "BoxCollider"}, {"size", {11, 5, 11}}, {"center", {0, 2.5f, 0}}, {"isTrigger", true}},
+              {{"type", "EndMission"}}}},
             {"children",
              {bar("MarkLeft", {-1.6f, 0.22f, 0}, {0.7f, 0.04f, 5.f}), bar("MarkRight", {1.6f, 0.22f, 0}, {0.7f, 0.04f, 5.f}),
               bar("MarkBar", {0, 0.22f, 0}, {2.6f, 0.04f, 0.7f})}}};

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "game/core/Config.h"
+#include "game/core/LandingSpot.h"
 #include "game/missions/CourseLayout.h"
 
 using namespace wf;
@@ -37,6 +38,19 @@ TEST(CourseLayout, EveryCourseTemplateIsFlyableOnItsMap) {
             ASSERT_TRUE(SceneManager::LoadSceneNow(d.scene));
             for (int i = 0; i < 3; ++i) Engine::Frame(1.f / 60.f);
             loaded = d.scene;
+            // Every start marker of the map has room for the rotor (the radio mast on the
+            // valley's hill once stood in marker 4).
+            GameObject* missions = GameObject::FindIncludingInactive("Missions");
+            ASSERT_NE(missions, nullptr);
+            int markers = 0;
+            for (Transform* m : missions->transform()->children()) {
+                if (!m->gameObject()->GetComponent<LandingSpot>()) continue;
+                ++markers;
+                const Vec3 p = m->position();
+                EXPECT_FALSE(LandingSpot::Cluttered(p.x, p.y, p.z, 5.f)) << m->gameObject()->name() << " at " << p.x
+                                                                          << ", " << p.z;
+            }
+            EXPECT_GE(markers, 20);
         }
         const json tpl = ReadTemplate(d.id);
         ASSERT_FALSE(tpl.is_discarded());

@@ -178,6 +178,8 @@ TEST_F(CourseFixture, RingsAreTakenInChainOrderThenThePadGoesLive) {
     EXPECT_TRUE(main->isFinnished);
     EXPECT_TRUE(Pad()->isWarning);
     EXPECT_EQ(Config::winNbStar, 3);
+    main->MissionOK();  // the pad's final scoring leaves a course's stars as settled
+    EXPECT_EQ(Config::winNbStar, 3);
 
     // The clock stopped at the last ring.
     const std::string settled = Config::winScore;
