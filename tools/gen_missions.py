@@ -42,7 +42,7 @@ def marker(mid, map_n, x, z):
     return {
         "name": "Marker%d" % mid, "layer": 16, "position": [round(x, 1), 0, round(z, 1)],
         "components": [
-            {"type": "LandingSpot", "searchRadius": 140},
+            {"type": "LandingSpot", "searchRadius": 320},
             {"type": "BoxCollider", "size": [12, 8, 12], "center": [0, 4, 0], "isTrigger": True},
             {"type": "StartMission", "ID": mid, "mapN": map_n},
         ],
