@@ -16,6 +16,18 @@ void LandingSpot::Reflect(TypeBuilder<LandingSpot>& t) {
     t.Field("maxRise", &LandingSpot::maxRise).Field("minAboveWater", &LandingSpot::minAboveWater);
 }
 
+bool LandingSpot::Cluttered(float x, float groundY, float z, float footprint) {
+    // Nothing built there: a sphere the size of the spot dropped from the sky must reach the
+    // terrain first (houses, masts, trees and roads are in the way; a helicopter needs its
+    // rotor's room).
+    RaycastHit hit;
+    const int mask = ~((1 << 2) | (1 << 8) | (1 << 16));
+    if (Physics::SphereCast(Vec3(x, groundY + 120.f, z), footprint, Vec3(0, -1, 0), hit, 200.f, mask,
+                            QueryTriggerInteraction::Ignore))
+        return hit.collider && !hit.collider->gameObject()->GetComponent<Terrain>();
+    return false;
+}
+
 Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater,
                          const std::vector<Vec2>& taken, float spacing) {
     Terrain* t = Terrain::activeTerrain();
@@ -31,15 +43,7 @@ Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float 
                 lo = std::min(lo, h);
                 hi = std::max(hi, h);
             }
-        if (lo <= water + minAboveWater || hi - lo > maxRise) return false;
-        // Nothing built there: a sphere the size of the spot dropped from the sky must reach
-        // the terrain first (houses, masts, trees and roads are in the way).
-        RaycastHit hit;
-        const int mask = ~((1 << 2) | (1 << 8) | (1 << 16));
-        if (Physics::SphereCast(Vec3(px, hi + 120.f, pz), footprint, Vec3(0, -1, 0), hit, 200.f, mask,
-                                QueryTriggerInteraction::Ignore))
-            if (hit.collider && !hit.collider->gameObject()->GetComponent<Terrain>()) return false;
-        return true;
+        return lo > water + minAboveWater && hi - lo <= maxRise && !Cluttered(px, hi, pz, footprint);
     };
     if (fits(x, z)) return {x, z};
     // Rings of growing radius, 12 m apart, sampled every ~10 m of circumference.
