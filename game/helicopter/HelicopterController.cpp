@@ -84,7 +84,43 @@ void HelicopterController::Start() {
     lastGroundYaw = transform()->eulerAngles().y;
     if (!missionsObject) missionsObject = GameObject::Find("Missions");
     if (!cameraObject) cameraObject = GameObject::Find("Main Camera");
+    FindSkids();
     InitHeli();
+}
+
+void HelicopterController::FindSkids() {
+    skids.clear();
+    for (Collider* c : GetComponentsInChildren<Collider>(true)) {
+        if (c->isTrigger || !c->CompareTag(kTagLanding)) continue;
+        Skid s;
+        s.collider = c;
+        const Vec3 scale = c->transform()->lossyScale();
+        if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) s.bottom = cap->radius * std::max(scale.x, scale.z);
+        else if (auto* box = dynamic_cast<BoxCollider*>(c)) s.bottom = box->size.y * 0.5f * scale.y;
+        else if (auto* sph = dynamic_cast<SphereCollider*>(c)) s.bottom = sph->radius * scale.y;
+        skids.push_back(s);
+    }
+}
+
+// A thin skid meeting the terrain fast can pass through the heightfield's surface within one
+// step; the helicopter then rests with its skids under the ground and the surface holds it
+// down from above, so it can never take off again. Nothing may stand below the terrain:
+// lift the helicopter back onto it.
+void HelicopterController::KeepSkidsAboveTerrain() {
+    if (!terrain || skids.empty()) return;
+    float deficit = 0.f;
+    for (const Skid& s : skids) {
+        if (!s.collider || !s.collider->gameObject()->activeInHierarchy()) continue;
+        const Vec3 c = s.collider->transform()->TransformPoint(s.collider->LocalCenter());
+        const float ground = terrain->WorldHeight(c.x, c.z);
+        deficit = std::max(deficit, ground - (c.y - s.bottom));
+    }
+    if (deficit <= 0.05f) return;  // resting on it (the collider's own contact margin)
+    transform()->SetPosition(transform()->position() + Vec3(0.f, deficit, 0.f));
+    if (rigid) {
+        Vec3 v = rigid->velocity();
+        if (v.y < 0.f) rigid->SetVelocity(Vec3(v.x, 0.f, v.z));
+    }
 }
 
 void HelicopterController::OnDisable() {
@@ -204,11 +240,15 @@ void HelicopterController::FixedUpdate() {
         return;
     }
     if (IsPaleContact && SparksEffects) SparksEffects->transform()->SetPosition(paleContactPos);
+    KeepSkidsAboveTerrain();
 
     ManageInput(dt);
 
     if (IsOnGround) {
         SpeedTotal = 0.f;
+        // What the instruments and the crash test read is the real vertical speed, not the
+        // one of the touchdown.
+        SpeedAltitude = rigid ? rigid->velocity().y : 0.f;
         EngineOnGround(dt);
         GroundingProcess();
     } else {
@@ -478,6 +518,8 @@ void HelicopterController::PublishTrace() {
     Trace::Set("heli.SpeedStrafe", SpeedStrafe);
     Trace::Set("heli.SpeedTurn", SpeedTurn);
     Trace::Set("heli.SpeedEngine", SpeedEngine);
+    Trace::Set("heli.pitch", AnselUtils::Angle180(transform()->eulerAngles().x));
+    Trace::Set("heli.roll", AnselUtils::Angle180(transform()->eulerAngles().z));
 }
 
 // ---------------------------------------------------------------- contacts

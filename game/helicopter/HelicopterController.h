@@ -199,6 +199,12 @@ private:
     wf::Ptr<wf::GameObject> missionsObject;  // "Missions" (mission manager)
     wf::Ptr<wf::GameObject> cameraObject;    // "Main Camera" (text layer)
     std::vector<wf::Ptr<wf::GameObject>> DetachDetailObjectClone;
+    // The skids' colliders ("Landing"), with the depth of their lowest point below their centre.
+    struct Skid {
+        wf::Ptr<wf::Collider> collider;
+        float bottom = 0.f;
+    };
+    std::vector<Skid> skids;
 
     static ::InputControls* sharedInput;  // owned; one per level
 
@@ -216,6 +222,8 @@ private:
     void statusGround(bool onGround);
     void SetProp(bool fast);
     void ApplyCenterOfMass();
+    void FindSkids();
+    void KeepSkidsAboveTerrain();
     void PublishTrace();
     void PlayOneShot(const wf::Res<wf::AudioClip>& clip);
     void HandleContact(const wf::Collision& c, bool isNew);
