@@ -499,6 +499,13 @@ void Gauges() {
         d.Fill(Circle({32, 24}, 7), RGBA{0, 0, 0, 0.6f});
         d.Fill(Poly({{18, 32}, {46, 32}, {32, 58}}), kWhite);
         Save("gauge/icon_distance", d);
+        Image f(64, 64);  // fuel pump beside the fuel gauge
+        f.Fill(Box({26, 36}, {15, 22}, 3), kWhite);
+        f.Fill(Box({26, 24}, {9, 6}, 1), RGBA{0, 0, 0, 0.6f});
+        f.Fill(Segment({41, 22}, {52, 30}, 3.5f), kWhite);
+        f.Fill(Segment({52, 30}, {52, 50}, 3.5f), kWhite);
+        f.Fill(Segment({52, 50}, {45, 54}, 3.5f), kWhite);
+        Save("gauge/icon_fuel", f);
     }
 }
 
