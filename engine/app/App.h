@@ -3,10 +3,12 @@
 // fixed frame delta, or windowed through a platform back end), the --script player, the
 // --trace writer and --screenshot.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include <nlohmann/json_fwd.hpp>
 
 namespace wf {
 
@@ -29,13 +31,26 @@ struct AppOptions {
     std::string screenshot;
     double screenshotAt = 0;
     bool touch = false;
+    bool pilot = false;
     bool fullscreen = false;
     std::string logLevel;
 };
 
+// Options that the game adds to the command line ("--mission ID", ...). `apply` gets the
+// value (empty for a flag) and the options parsed so far; it may adjust them (choose the
+// scene) and returns false with a message in `error` for a bad value, which makes the
+// program exit with code 2. Register before RunApp (a static initialiser of the game).
+struct GameOption {
+    std::string name;       // "--mission"
+    std::string valueName;  // "ID"; empty for a flag without value
+    std::string help;       // one line for the usage text
+    std::function<bool(const std::string& value, AppOptions& opts, std::string* error)> apply;
+};
+bool RegisterGameOption(GameOption opt);
+
 // Parses argv; on error returns nullopt and fills `error`.
 std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::string* error);
-const char* UsageText();
+std::string UsageText();
 
 // A window with a GL context (or an offscreen context for headless screenshots), events,
 // presenting frames and reading them back. Provided by the renderer module.
@@ -75,13 +90,25 @@ public:
 
 private:
     struct Event;
+    bool ParseEvent(const nlohmann::json& e, const std::string& where, std::string* error);
     std::vector<std::shared_ptr<Event>> events_;
     size_t next_ = 0;
     struct Pending {
         double t;
         std::function<void()> fn;
     };
-    std::vector<Pending> pendingUps_;
+    // Follow-ups (releases, drag steps) by time; equal times keep the order they were added.
+    class PendingQueue {
+    public:
+        void push_back(Pending p) { items_.emplace(p.t, std::move(p.fn)); }
+        bool empty() const { return items_.empty(); }
+        // Removes and returns, in time order, every follow-up due at or before t.
+        std::vector<Pending> TakeDue(double t);
+
+    private:
+        std::multimap<double, std::function<void()>> items_;
+    };
+    PendingQueue pendingUps_;
     bool quit_ = false;
 };
 
