@@ -91,7 +91,7 @@ void SceneRuntime::Reset() {
 
 void SceneRuntime::RegisterComponent(Component* c) {
     Scene* s = c->gameObject()->scene();
-    if (s) s->components_.push_back(c);
+    if (s) s->components_.push_back(c), s->Touch();
 }
 
 void SceneRuntime::Place(std::unique_ptr<GameObject> root, Scene* scene,
@@ -106,6 +106,7 @@ void SceneRuntime::Place(std::unique_ptr<GameObject> root, Scene* scene,
         g->scene_ = scene;
         for (auto& c : g->components_) scene->components_.push_back(c.get());
     }
+    scene->Touch();
     Transform* p = r->transform()->parent();
     Activate(r, p ? p->gameObject()->activeInHierarchy() : true);
 }
@@ -222,6 +223,7 @@ void SceneRuntime::FreeObjectTree(GameObject* go, bool callbacks) {
         comps.erase(std::remove_if(comps.begin(), comps.end(),
                                    [&](Component* c) { return dead.count(c->gameObject()) != 0; }),
                     comps.end());
+        s->Touch();
         auto& objs = s->objects_;
         objs.erase(std::remove_if(objs.begin(), objs.end(), [&](auto& o) { return dead.count(o.get()) != 0; }),
                    objs.end());
@@ -261,6 +263,7 @@ void SceneRuntime::ProcessDestroys() {
             if (Scene* s = go->scene()) {
                 auto& comps = s->components_;
                 comps.erase(std::remove(comps.begin(), comps.end(), c), comps.end());
+                s->Touch();
             }
             auto& v = go->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; }), v.end());
@@ -309,6 +312,8 @@ void SceneRuntime::MoveToPersistent(GameObject* go) {
         to->objects_.push_back(std::move(o));
     }
     for (Component* c : comps) to->components_.push_back(c);
+    from->Touch();
+    to->Touch();
 }
 
 void DontDestroyOnLoad(GameObject* go) {

@@ -164,6 +164,7 @@ void MapBuilder::BuildRoad(const json& road, GameObject* parent) {
     float width = road.value("width", 10.f);
     Color asphalt = ColorOf(road.value("color", json()), Color(0.23f, 0.23f, 0.25f, 1));
     std::string name = road.value("name", "Road");
+    roadLines_.push_back({name, pts, width});
     GameObject* g = GameObject::Create(name);
     g->transform()->SetParent(parent->transform(), false);
     g->SetLayer(9);
