@@ -40,7 +40,26 @@ bool RegisterPlatformBackend(PlatformFactory f) {
 bool HasPlatformBackend() { return bool(Factory()); }
 PlatformBackend* CurrentPlatform() { return g_platform; }
 
-const char* UsageText() {
+namespace {
+std::vector<GameOption>& GameOptions() {
+    static std::vector<GameOption> options;
+    return options;
+}
+}  // namespace
+
+bool RegisterGameOption(GameOption opt) {
+    auto& all = GameOptions();
+    for (auto& o : all)
+        if (o.name == opt.name) {
+            o = std::move(opt);
+            return true;
+        }
+    all.push_back(std::move(opt));
+    return true;
+}
+
+namespace {
+const char* BaseUsageText() {
     return "usage: wrenfield [options]\n"
            "  --list-scenes          print the scene names, one a line, and exit\n"
            "  --scene NAME           scene to open (default: Menu, else FreeFlight1)\n"
@@ -60,6 +79,18 @@ const char* UsageText() {
            "  --touch                behave as a touch device (on-screen controls)\n"
            "  --fullscreen           start in full screen\n"
            "  --log-level L          debug, info, warn or error\n";
+}
+}  // namespace
+
+std::string UsageText() {
+    std::string out = BaseUsageText();
+    for (const GameOption& o : GameOptions()) {
+        std::string head = "  " + o.name + (o.valueName.empty() ? "" : " " + o.valueName);
+        if (head.size() < 25) head.resize(25, ' ');
+        else head += ' ';
+        out += head + o.help + "\n";
+    }
+    return out;
 }
 
 std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::string* error) {
@@ -108,7 +139,13 @@ std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::s
             o.height = h;
             o.screenGiven = true;
         } else {
-            return fail("unknown option " + a);
+            auto& game = GameOptions();
+            auto it = std::find_if(game.begin(), game.end(), [&](const GameOption& g) { return g.name == a; });
+            if (it == game.end()) return fail("unknown option " + a);
+            std::string gv;
+            if (!it->valueName.empty() && !value(gv)) return fail(a + " needs " + it->valueName);
+            std::string gerr;
+            if (it->apply && !it->apply(gv, o, &gerr)) return fail(gerr.empty() ? "bad value for " + a : gerr);
         }
     }
     if (o.headless && !o.screenGiven) {
@@ -352,7 +389,7 @@ int RunApp(int argc, char** argv) {
     std::string err;
     auto opts = ParseArgs(args, &err);
     if (!opts) {
-        std::fprintf(stderr, "wrenfield: %s\n%s", err.c_str(), UsageText());
+        std::fprintf(stderr, "wrenfield: %s\n%s", err.c_str(), UsageText().c_str());
         return 2;
     }
     return RunApp(*opts);
@@ -360,7 +397,7 @@ int RunApp(int argc, char** argv) {
 
 int RunApp(const AppOptions& o) {
     if (o.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (o.logLevel == "debug") Log::SetLevel(LogLevel::Debug);
