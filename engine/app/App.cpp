@@ -77,6 +77,7 @@ const char* BaseUsageText() {
            "  --dpi N                screen density (default 160)\n"
            "  --seed N               seed of every random draw (default 1)\n"
            "  --touch                behave as a touch device (on-screen controls)\n"
+           "  --pilot                the built-in pilot flies (the running mission, else to a marker)\n"
            "  --fullscreen           start in full screen\n"
            "  --log-level L          debug, info, warn or error\n";
 }
@@ -112,6 +113,7 @@ std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::s
         else if (a == "--list-scenes") o.listScenes = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--touch") o.touch = true;
+        else if (a == "--pilot") o.pilot = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--scene") { if (!value(o.scene)) return fail("--scene needs a name"); }
         else if (a == "--script") { if (!value(o.script)) return fail("--script needs a file"); }
@@ -446,6 +448,7 @@ int RunApp(const AppOptions& o) {
     eo.profileDir = o.profile;
     eo.lang = o.lang;
     eo.touch = o.touch;
+    eo.pilot = o.pilot;
     Engine::Init(eo);
     if (platform) Screen::Set(o.width, o.height, o.dpi);  // the back end may refine on its first events
     if (!o.trace.empty() && !Trace::Open(o.trace, float(o.traceEvery))) {

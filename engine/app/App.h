@@ -29,6 +29,7 @@ struct AppOptions {
     std::string screenshot;
     double screenshotAt = 0;
     bool touch = false;
+    bool pilot = false;
     bool fullscreen = false;
     std::string logLevel;
 };
