@@ -621,7 +621,9 @@ void HangarObj::OnTriggerStay(Collider* other) {
     if (Config::Step != Config::stepInGame && Config::Step != Config::stepInGameButNotReady) return;
     GameObject* player = GameObject::Find("Player");
     auto* heli = player ? player->GetComponent<HelicopterController>() : nullptr;
-    if (!heli) return;
+    // Only the player's own helicopter counts: a car or a load resting on the pad must not cut
+    // the engine of a helicopter flying elsewhere.
+    if (!heli || !other->transform()->IsChildOf(player->transform())) return;
     heli->ForceStopEngine = true;
     if (other->gameObject()->layer() != HelicopterController::LayerPlayer || !heli->IsOnGround ||
         Config::MissionStep != Config::mstepNone)
@@ -638,9 +640,10 @@ void HangarObj::OnTriggerStay(Collider* other) {
 }
 
 void HangarObj::OnTriggerExit(Collider* other) {
-    if (isGoingOn) return;
+    if (isGoingOn || !other) return;
     GameObject* player = GameObject::Find("Player");
-    if (auto* heli = player ? player->GetComponent<HelicopterController>() : nullptr) heli->ForceStopEngine = false;
+    if (!player || !other->transform()->IsChildOf(player->transform())) return;
+    if (auto* heli = player->GetComponent<HelicopterController>()) heli->ForceStopEngine = false;
 }
 
 void HangarObj::Reflect(TypeBuilder<HangarObj>& t) { t.Field("emit1", &HangarObj::emit1); }
