@@ -619,6 +619,7 @@ int main(int argc, char** argv) {
         {"star", [] { return Arpeggio({1046.5, 1318.5, 1568.0, 2093.0}, 0.07, 0.6); }},
         {"ring", [] { return Tone(1318.5, 0.5, 0.15, 0.55); }},
         {"ok", [] { return Arpeggio({784.0, 1046.5}, 0.12, 0.6); }},
+        {"win", [] { return Arpeggio({523.25, 659.25, 784.0, 1046.5, 1318.5, 1568.0}, 0.11, 1.3); }},
         {"fail", [] { return Arpeggio({392.0, 311.1}, 0.18, 0.7); }},
         {"magnet", Magnet},
         {"waterfall", Waterfall},

@@ -38,7 +38,26 @@ bool RegisterPlatformBackend(PlatformFactory f) {
 bool HasPlatformBackend() { return bool(Factory()); }
 PlatformBackend* CurrentPlatform() { return g_platform; }
 
-const char* UsageText() {
+namespace {
+std::vector<GameOption>& GameOptions() {
+    static std::vector<GameOption> options;
+    return options;
+}
+}  // namespace
+
+bool RegisterGameOption(GameOption opt) {
+    auto& all = GameOptions();
+    for (auto& o : all)
+        if (o.name == opt.name) {
+            o = std::move(opt);
+            return true;
+        }
+    all.push_back(std::move(opt));
+    return true;
+}
+
+namespace {
+const char* BaseUsageText() {
     return "usage: wrenfield [options]\n"
            "  --list-scenes          print the scene names, one a line, and exit\n"
            "  --scene NAME           scene to open (default: Menu, else FreeFlight1)\n"
@@ -56,8 +75,21 @@ const char* UsageText() {
            "  --dpi N                screen density (default 160)\n"
            "  --seed N               seed of every random draw (default 1)\n"
            "  --touch                behave as a touch device (on-screen controls)\n"
+           "  --pilot                the built-in pilot flies (the running mission, else to a marker)\n"
            "  --fullscreen           start in full screen\n"
            "  --log-level L          debug, info, warn or error\n";
+}
+}  // namespace
+
+std::string UsageText() {
+    std::string out = BaseUsageText();
+    for (const GameOption& o : GameOptions()) {
+        std::string head = "  " + o.name + (o.valueName.empty() ? "" : " " + o.valueName);
+        if (head.size() < 25) head.resize(25, ' ');
+        else head += ' ';
+        out += head + o.help + "\n";
+    }
+    return out;
 }
 
 std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::string* error) {
@@ -79,6 +111,7 @@ std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::s
         else if (a == "--list-scenes") o.listScenes = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--touch") o.touch = true;
+        else if (a == "--pilot") o.pilot = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--scene") { if (!value(o.scene)) return fail("--scene needs a name"); }
         else if (a == "--script") { if (!value(o.script)) return fail("--script needs a file"); }
@@ -106,7 +139,13 @@ std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::s
             o.height = h;
             o.screenGiven = true;
         } else {
-            return fail("unknown option " + a);
+            auto& game = GameOptions();
+            auto it = std::find_if(game.begin(), game.end(), [&](const GameOption& g) { return g.name == a; });
+            if (it == game.end()) return fail("unknown option " + a);
+            std::string gv;
+            if (!it->valueName.empty() && !value(gv)) return fail(a + " needs " + it->valueName);
+            std::string gerr;
+            if (it->apply && !it->apply(gv, o, &gerr)) return fail(gerr.empty() ? "bad value for " + a : gerr);
         }
     }
     if (o.headless && !o.screenGiven) {
@@ -327,7 +366,7 @@ int RunApp(int argc, char** argv) {
     std::string err;
     auto opts = ParseArgs(args, &err);
     if (!opts) {
-        std::fprintf(stderr, "wrenfield: %s\n%s", err.c_str(), UsageText());
+        std::fprintf(stderr, "wrenfield: %s\n%s", err.c_str(), UsageText().c_str());
         return 2;
     }
     return RunApp(*opts);
@@ -335,7 +374,7 @@ int RunApp(int argc, char** argv) {
 
 int RunApp(const AppOptions& o) {
     if (o.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (o.logLevel == "debug") Log::SetLevel(LogLevel::Debug);
@@ -384,6 +423,7 @@ int RunApp(const AppOptions& o) {
     eo.profileDir = o.profile;
     eo.lang = o.lang;
     eo.touch = o.touch;
+    eo.pilot = o.pilot;
     Engine::Init(eo);
     if (platform) Screen::Set(o.width, o.height, o.dpi);  // the back end may refine on its first events
     if (!o.trace.empty() && !Trace::Open(o.trace, float(o.traceEvery))) {

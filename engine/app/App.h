@@ -29,13 +29,26 @@ struct AppOptions {
     std::string screenshot;
     double screenshotAt = 0;
     bool touch = false;
+    bool pilot = false;
     bool fullscreen = false;
     std::string logLevel;
 };
 
+// Options that the game adds to the command line ("--mission ID", ...). `apply` gets the
+// value (empty for a flag) and the options parsed so far; it may adjust them (choose the
+// scene) and returns false with a message in `error` for a bad value, which makes the
+// program exit with code 2. Register before RunApp (a static initialiser of the game).
+struct GameOption {
+    std::string name;       // "--mission"
+    std::string valueName;  // "ID"; empty for a flag without value
+    std::string help;       // one line for the usage text
+    std::function<bool(const std::string& value, AppOptions& opts, std::string* error)> apply;
+};
+bool RegisterGameOption(GameOption opt);
+
 // Parses argv; on error returns nullopt and fills `error`.
 std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::string* error);
-const char* UsageText();
+std::string UsageText();
 
 // A window with a GL context (or an offscreen context for headless screenshots), events,
 // presenting frames and reading them back. Provided by the renderer module.

@@ -50,6 +50,7 @@ struct EngineOptions {
     std::string lang;        // forced language code, empty: the device's
     bool touch = false;      // behave as a touch device
     bool inMemoryPrefs = false;
+    bool pilot = false;      // the built-in pilot flies (--pilot)
 };
 
 namespace Engine {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <variant>
+#include <vector>
 #include "engine/core/Log.h"
 
 namespace wf::Prefs {
@@ -17,6 +18,10 @@ std::set<std::string> g_deleted;
 bool g_deleteAll = false;
 sqlite3* g_db = nullptr;
 std::string g_path;
+bool g_warnedUnsaved = false;
+int g_batchDepth = 0;
+bool g_batchSave = false;
+std::function<void()> g_afterCommit;
 
 bool Exec(const char* sql) {
     char* err = nullptr;
@@ -28,53 +33,148 @@ bool Exec(const char* sql) {
     return true;
 }
 
-bool LoadAll() {
+// Marks a store as ours, so that another program's database at the same path is never
+// written to ("WRNF").
+constexpr int kApplicationId = 0x57524E46;
+
+enum class OpenResult { Ok, Damaged, Busy, Denied };
+
+OpenResult Classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT: return OpenResult::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return OpenResult::Busy;
+        default: return OpenResult::Denied;  // read-only, no permission, disk errors...
+    }
+}
+
+// Reads every row; a row whose key or value is missing or of the wrong type is skipped.
+bool LoadAll(std::string& why) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(g_db, "SELECT key, type, ival, fval, sval FROM prefs", -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(g_db, "SELECT key, type, ival, fval, sval FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
+        why = sqlite3_errmsg(g_db);
         return false;
+    }
     int rc;
+    int skipped = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        int type = sqlite3_column_int(st, 1);
-        if (type == 0)
-            g_values[key] = int32_t(sqlite3_column_int(st, 2));
-        else if (type == 1)
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
+            ++skipped;
+            continue;
+        }
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
+        const int type = sqlite3_column_int(st, 1);
+        const int valueColumn = type + 2;
+        const int want = type == 0 ? SQLITE_INTEGER : type == 1 ? SQLITE_FLOAT : SQLITE_TEXT;
+        if (type < 0 || type > 2 || sqlite3_column_type(st, valueColumn) != want) {
+            ++skipped;
+            continue;
+        }
+        if (type == 0) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, 2);
+            if (v < INT32_MIN || v > INT32_MAX) {
+                ++skipped;
+                continue;
+            }
+            g_values[key] = int32_t(v);
+        } else if (type == 1) {
             g_values[key] = float(sqlite3_column_double(st, 3));
-        else {
-            const unsigned char* t = sqlite3_column_text(st, 4);
-            g_values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "");
+        } else {
+            g_values[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)),
+                                        size_t(sqlite3_column_bytes(st, 4)));
         }
     }
+    if (skipped) Log::Warn("storage: {} unreadable row(s) in {} skipped", skipped, g_path);
+    why = rc == SQLITE_DONE ? "" : sqlite3_errmsg(g_db);
+    const int err = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(g_db);
     sqlite3_finalize(st);
+    if (err != SQLITE_OK) why += " [" + std::to_string(err) + "]";
     return rc == SQLITE_DONE;
 }
 
-bool TryOpen(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-        return false;
+// Runs one statement; on failure says why and how it failed.
+bool Run(const char* sql, int& rc, std::string& why) {
+    char* err = nullptr;
+    rc = sqlite3_exec(g_db, sql, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) return true;
+    rc = sqlite3_extended_errcode(g_db);
+    why = std::string(err ? err : sqlite3_errstr(rc)) + " (" + sql + ")";
+    sqlite3_free(err);
+    return false;
+}
+
+// Reads one integer or text result of a query; false when the query fails.
+bool QueryText(const char* sql, std::vector<std::string>& rows, int& rc, std::string& why) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(g_db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            rows.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+        rc = sqlite3_extended_errcode(g_db);
+        why = std::string(sqlite3_errmsg(g_db)) + " (" + sql + ")";
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
+OpenResult Fail(OpenResult r) {
+    sqlite3_close(g_db);
+    g_db = nullptr;
+    g_values.clear();
+    return r;
+}
+
+OpenResult TryOpen(const std::string& path, std::string& why) {
+    int rc = sqlite3_open_v2(path.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = g_db ? sqlite3_errmsg(g_db) : sqlite3_errstr(rc);
+        return Fail(Classify(sqlite3_extended_errcode(g_db)));
     }
     sqlite3_busy_timeout(g_db, 2000);
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
-        !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
-              "ival INTEGER, fval REAL, sval TEXT)")) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-        return false;
+    // Look before writing anything: a database that is not a store of ours is left untouched.
+    std::vector<std::string> id, tables;
+    if (!QueryText("PRAGMA application_id", id, rc, why) ||
+        !QueryText("SELECT name FROM sqlite_master WHERE type = 'table'", tables, rc, why))
+        return Fail(Classify(rc));
+    const bool marked = !id.empty() && id[0] == std::to_string(kApplicationId);
+    const bool plainOurs = !id.empty() && id[0] == "0" && (tables.empty() || (tables.size() == 1 && tables[0] == "prefs"));
+    if (!marked && !plainOurs) {
+        why = "it is a database of another program";
+        return Fail(OpenResult::Damaged);
     }
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(g_db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-    sqlite3_finalize(st);
-    if (!ok || !LoadAll()) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-        g_values.clear();
-        return false;
+    if (!Run("PRAGMA journal_mode=WAL", rc, why) || !Run("PRAGMA synchronous=FULL", rc, why) ||
+        !Run("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
+             "ival INTEGER, fval REAL, sval TEXT)", rc, why))
+        return Fail(Classify(rc));
+    if (!marked && !Run(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), rc, why))
+        return Fail(Classify(rc));
+    std::vector<std::string> check;
+    if (!QueryText("PRAGMA quick_check", check, rc, why)) return Fail(Classify(rc));
+    if (check.empty() || check[0] != "ok") {
+        why = "integrity check: " + (check.empty() ? std::string("no answer") : check[0]);
+        return Fail(OpenResult::Damaged);
     }
-    return true;
+    if (!LoadAll(why)) return Fail(Classify(sqlite3_extended_errcode(g_db)));
+    return OpenResult::Ok;
+}
+
+// A name for the kept copy that no earlier copy has.
+std::string AsideName(const std::string& path) {
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string base = path + ".corrupt-" + std::to_string(stamp);
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
 }
 }  // namespace
 
@@ -85,19 +185,36 @@ bool Open(const std::string& path) {
     g_deleted.clear();
     g_deleteAll = false;
     g_path = path;
+    g_warnedUnsaved = false;
     if (path.empty()) return true;  // memory only
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (TryOpen(path)) return true;
-    // Unreadable store: keep it aside (never delete player data) and start a new one.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch()).count();
-    std::string aside = path + ".corrupt-" + std::to_string(stamp);
+    std::string why;
+    switch (TryOpen(path, why)) {
+        case OpenResult::Ok: return true;
+        case OpenResult::Busy:
+            Log::Error("storage: {} is in use by another program ({}); playing on without saving", path, why);
+            return false;
+        case OpenResult::Denied:
+            Log::Error("storage: cannot open {} ({}); playing on without saving, the file is left as it is", path, why);
+            return false;
+        case OpenResult::Damaged: break;
+    }
+    // A damaged store: keep it aside (never delete player data) and start a new one.
+    const std::string aside = AsideName(path);
     std::filesystem::rename(path, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) std::filesystem::rename(path + suffix, aside + suffix, ec);
-    Log::Error("storage: {} could not be read; kept as {} and a new store was started", path, aside);
-    if (TryOpen(path)) return true;
-    Log::Error("storage: cannot create {}; progress is kept in memory only", path);
+    if (ec) {
+        Log::Error("storage: {} could not be read ({}) and could not be moved aside ({}); playing on without "
+                   "saving, the file is left as it is", path, why, ec.message());
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code sec;
+        if (std::filesystem::exists(path + suffix, sec)) std::filesystem::rename(path + suffix, aside + suffix, sec);
+    }
+    Log::Error("storage: {} could not be read ({}); kept as {} and a new store was started", path, why, aside);
+    if (TryOpen(path, why) == OpenResult::Ok) return true;
+    Log::Error("storage: cannot create {} ({}); playing on without saving", path, why);
     return false;
 }
 
@@ -159,10 +276,18 @@ void DeleteAll() {
 }
 
 bool Save() {
+    if (g_batchDepth > 0) {
+        g_batchSave = true;
+        return true;
+    }
     if (!g_db) {
         g_dirty.clear();
         g_deleted.clear();
         g_deleteAll = false;
+        if (!g_path.empty() && !g_warnedUnsaved) {
+            Log::Warn("storage: {} is not open; progress of this run is not saved", g_path);
+            g_warnedUnsaved = true;
+        }
         return g_path.empty();
     }
     if (g_dirty.empty() && g_deleted.empty() && !g_deleteAll) return true;
@@ -207,6 +332,17 @@ bool Save() {
     g_dirty.clear();
     g_deleted.clear();
     g_deleteAll = false;
+    if (g_afterCommit) g_afterCommit();
     return true;
 }
+
+Batch::Batch() { ++g_batchDepth; }
+Batch::~Batch() {
+    if (--g_batchDepth == 0 && g_batchSave) {
+        g_batchSave = false;
+        Save();
+    }
+}
+
+void SetAfterCommitHook(std::function<void()> hook) { g_afterCommit = std::move(hook); }
 }  // namespace wf::Prefs

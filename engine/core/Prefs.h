@@ -3,6 +3,7 @@
 // Writes are kept in memory until Save(), which commits them in one transaction: a crash
 // never loses a saved value and never leaves the file unreadable.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace wf::Prefs {
@@ -23,4 +24,18 @@ void DeleteAll();
 // Flush: commits every change since the last Save. Returns false (and logs) on failure;
 // the changes then stay pending for the next Save.
 bool Save();
+
+// Groups the writes of one event (a bonus star, a mission result, a purchase): Save() calls
+// made while a batch lives are held, and everything is committed together when the outermost
+// batch ends, so a crash leaves all of the event stored or none of it.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+};
+
+// Called after every committed transaction; crash tests use it to stop a process right there.
+void SetAfterCommitHook(std::function<void()> hook);
 }  // namespace wf::Prefs

@@ -256,29 +256,14 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 }
 
 void PhysicsWorld::Forget(Collider* c) {
-    ColliderData& d = *c->data();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.a.get() == c || it->second.b.get() == c || !it->second.a || !it->second.b)
             it = pairs_.erase(it);
         else
             ++it;
     }
-    if (d.object) world_->removeCollisionObject(d.object.get());
-    d.object.reset();
-    if (d.body) {
-        BodyData& bd = *d.body->data();
-        auto drop = [c](auto& v) { v.erase(std::remove(v.begin(), v.end(), c), v.end()); };
-        size_t before = bd.solids.size();
-        drop(bd.solids);
-        drop(bd.triggers);
-        bd.wheels.erase(std::remove(bd.wheels.begin(), bd.wheels.end(), static_cast<WheelCollider*>(nullptr)),
-                        bd.wheels.end());
-        for (auto it = bd.wheels.begin(); it != bd.wheels.end();)
-            it = (static_cast<Collider*>(*it) == c) ? bd.wheels.erase(it) : it + 1;
-        if (bd.solids.size() != before) RebuildBody(bd);
-    }
-    d.body = nullptr;
-    d.registered = false;
+    UnlinkCollider(c);
+    c->data()->registered = false;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
@@ -363,6 +348,13 @@ void PhysicsWorld::AddObject(ColliderData& d, Collider* c) {
 }
 
 void PhysicsWorld::DetachCollider(Collider* c) {
+    UnlinkCollider(c);
+    c->data()->shape.reset();
+}
+
+// Takes a collider out of the world and out of its body's lists. Also runs while the
+// collider is being destroyed, so wheels are matched by address, not by their type.
+void PhysicsWorld::UnlinkCollider(Collider* c) {
     ColliderData& d = *c->data();
     if (d.object) {
         world_->removeCollisionObject(d.object.get());
@@ -374,14 +366,14 @@ void PhysicsWorld::DetachCollider(Collider* c) {
         size_t before = bd.solids.size();
         drop(bd.solids);
         drop(bd.triggers);
-        if (auto* w = dynamic_cast<WheelCollider*>(c))
-            bd.wheels.erase(std::remove(bd.wheels.begin(), bd.wheels.end(), w), bd.wheels.end());
+        bd.wheels.erase(std::remove_if(bd.wheels.begin(), bd.wheels.end(),
+                                       [c](WheelCollider* w) { return !w || static_cast<Collider*>(w) == c; }),
+                        bd.wheels.end());
         if (bd.solids.size() != before) RebuildBody(bd);
     }
     d.body = nullptr;
     d.ref.body = nullptr;
     d.childIndex = -1;
-    d.shape.reset();
 }
 
 void PhysicsWorld::ReattachSubtree(GameObject* go) {

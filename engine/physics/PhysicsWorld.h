@@ -162,6 +162,7 @@ private:
     void DestroyWorld();
     void AttachCollider(Collider* c);   // builds and places it (static, trigger or body child)
     void DetachCollider(Collider* c);   // removes its Bullet presence, keeps pairs
+    void UnlinkCollider(Collider* c);   // out of the world and of its body's lists
     void AddObject(ColliderData& d, Collider* c);
     void AddBodyToWorld(BodyData& bd);
     void RemoveBodyFromWorld(BodyData& bd);

@@ -84,8 +84,10 @@ void StarsOne::Start() {
 
 void StarsOne::OnTriggerEnter(Collider* other) {
     if (!Available || !other || other->gameObject()->layer() != 8) return;
-    if (myStars) myStars->GetOneMore(transform()->position());
+    // The star's flag, the map's count and the star total are one event: stored together.
+    Prefs::Batch batch;
     Prefs::SetInt("star-" + std::to_string(ID), 1);
+    if (myStars) myStars->GetOneMore(transform()->position());
     Prefs::Save();
     Available = false;
     gameObject()->SetActive(false);

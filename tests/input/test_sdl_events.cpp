@@ -2,6 +2,7 @@
 // input state: keys, mouse (flipped to a bottom-left origin, standing in for a finger),
 // touches, a hot-plugged game controller (SDL's virtual joystick) and the accelerometer.
 #include <gtest/gtest.h>
+#include <map>
 
 #include <cmath>
 
@@ -130,11 +131,12 @@ TEST_F(SdlEvents, FingersGetSmallIdsAndPhasesAndSdlMouseCopiesAreIgnored) {
     input::HandleSdlEvent(Finger(SDL_FINGERMOTION, 9001, 0.3f, 0.25f));
     input::HandleSdlEvent(Finger(SDL_FINGERUP, 7777, 0.75f, 0.5f));
     Frames();
-    for (int i = 0; i < Input::touchCount(); ++i) {
-        Touch t = Input::GetTouch(i);
-        if (t.fingerId == 0) EXPECT_EQ(t.phase, TouchPhase::Moved);
-        if (t.fingerId == 1) EXPECT_EQ(t.phase, TouchPhase::Ended);
-    }
+    // Both fingers are still reported this frame: the moved one and the one that lifted.
+    std::map<int, TouchPhase> phases;
+    for (int i = 0; i < Input::touchCount(); ++i) phases[Input::GetTouch(i).fingerId] = Input::GetTouch(i).phase;
+    ASSERT_EQ(phases.size(), 2u);
+    EXPECT_EQ(phases[0], TouchPhase::Moved);
+    EXPECT_EQ(phases[1], TouchPhase::Ended);
     Frames();
     // A new finger takes the freed id 1; motion of an unknown finger is ignored.
     input::HandleSdlEvent(Finger(SDL_FINGERDOWN, 4242, 0.5f, 0.5f));

@@ -37,7 +37,7 @@ protected:
 TEST_P(InstrumentMapTest, InstrumentsShowWithTheControls) {
     ASSERT_TRUE(wf::SceneManager::LoadSceneNow(GetParam()));
     wf::Engine::Frame(1.f / 60.f);
-    if (!wf::GameObject::Find("Player")) GTEST_SKIP() << GetParam() << " places no helicopter yet";
+    ASSERT_NE(wf::GameObject::Find("Player"), nullptr) << GetParam() << " places no helicopter";
     bool shown = false;
     for (int i = 0; i < 600 && !shown; ++i) {
         wf::Engine::Frame(1.f / 60.f);

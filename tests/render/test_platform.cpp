@@ -13,30 +13,31 @@ TEST_F(GlFixture, WindowEventsReachTheirHandlers) {
         if (e.type == SDL_KEYDOWN) seen.push_back(std::string("key ") + SDL_GetKeyName(e.key.keysym.sym));
         if (e.type == SDL_FINGERDOWN) seen.push_back("finger");
     };
-    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    // A refused push is a failure of the test itself, not only of the helper.
+    auto push = [](SDL_Event e) { return SDL_PushEvent(&e) == 1; };
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    push(e);
+    ASSERT_TRUE(push(e)) << SDL_GetError();
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    push(e);
+    ASSERT_TRUE(push(e)) << SDL_GetError();
     SDL_Event k{};
     k.type = SDL_KEYDOWN;
     k.key.keysym.sym = SDLK_a;
-    push(k);
+    ASSERT_TRUE(push(k)) << SDL_GetError();
     k.key.keysym.sym = SDLK_F11;  // toggles full screen, not a game key
-    push(k);
+    ASSERT_TRUE(push(k)) << SDL_GetError();
     k.key.keysym.sym = SDLK_RETURN;
     k.key.keysym.mod = KMOD_LALT;  // Alt+Enter too
-    push(k);
+    ASSERT_TRUE(push(k)) << SDL_GetError();
     k.key.keysym.mod = KMOD_NONE;  // plain Enter is the game's
-    push(k);
+    ASSERT_TRUE(push(k)) << SDL_GetError();
     SDL_Event f{};
     f.type = SDL_FINGERDOWN;
-    push(f);
+    ASSERT_TRUE(push(f)) << SDL_GetError();
     SDL_Event q{};
     q.type = SDL_QUIT;
-    push(q);
+    ASSERT_TRUE(push(q)) << SDL_GetError();
     window->PumpEvents(h);
     std::vector<std::string> expect = {"blur", "focus", "key A", "key Return", "finger", "quit"};
     EXPECT_EQ(seen, expect);

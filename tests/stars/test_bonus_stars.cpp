@@ -2,6 +2,8 @@
 // taken across runs.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -93,4 +95,28 @@ TEST_F(StarsFixture, StarsHideDuringMissionsAndFarAway) {
     int shown = 0;
     for (auto& s : main->allStars) shown += s->gameObject()->activeSelf();
     EXPECT_LT(shown, 10);
+}
+
+// A process killed right after the star's first write reached the disk: the store holds the
+// whole pick-up (flag, map count, total) or none of it, never a star counted but still there.
+TEST_F(StarsFixture, AKillDuringAPickUpNeverLeavesHalfOfIt) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Start();
+        Prefs::SetAfterCommitHook([] {
+            if (Prefs::GetInt("findstars1") > 0 || Prefs::HasKey("star-1")) raise(SIGKILL);
+        });
+        FlyInto(1);
+        _exit(3);  // the pick-up never committed
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the star was not taken";
+    ASSERT_TRUE(Prefs::Open((profile / "progress.db").string()));
+    const int found = Prefs::GetInt("findstars1"), stars = Prefs::GetInt("stars"), flag = Prefs::GetInt("star-1");
+    Prefs::Close();
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(stars, 3);
 }

@@ -1,0 +1,55 @@
+#include "game/core/LandingSpot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/terrain/Terrain.h"
+#include "game/world/Props.h"
+
+using namespace wf;
+
+void LandingSpot::Reflect(TypeBuilder<LandingSpot>& t) {
+    t.Field("searchRadius", &LandingSpot::searchRadius).Field("footprint", &LandingSpot::footprint);
+    t.Field("maxRise", &LandingSpot::maxRise).Field("minAboveWater", &LandingSpot::minAboveWater);
+}
+
+Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater) {
+    Terrain* t = Terrain::activeTerrain();
+    if (!t) return {x, z};
+    const float water = t->transform()->position().y + t->waterLevel;
+    auto fits = [&](float px, float pz) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) {
+                const float h = t->WorldHeight(px + i * footprint, pz + j * footprint);
+                lo = std::min(lo, h);
+                hi = std::max(hi, h);
+            }
+        return lo > water + minAboveWater && hi - lo <= maxRise;
+    };
+    if (fits(x, z)) return {x, z};
+    // Rings of growing radius, 12 m apart, sampled every ~10 m of circumference.
+    for (float r = 12.f; r <= radius; r += 12.f) {
+        const int n = std::max(8, int(2.f * 3.14159265f * r / 10.f));
+        for (int k = 0; k < n; ++k) {
+            const float a = 2.f * 3.14159265f * float(k) / float(n);
+            const float px = x + r * std::cos(a), pz = z + r * std::sin(a);
+            if (fits(px, pz)) return {px, pz};
+        }
+    }
+    return {x, z};
+}
+
+void LandingSpot::Awake() {
+    const Vec3 p = transform()->position();
+    const Vec2 s = Search(p.x, p.z, searchRadius, footprint, maxRise, minAboveWater);
+    float y = p.y;
+    if (Terrain* t = Terrain::activeTerrain())
+        y = std::max(t->WorldHeight(s.x, s.y), t->transform()->position().y + t->waterLevel);
+    transform()->SetPosition({s.x, y, s.y});
+    for (Transform* c : transform()->children())
+        if (SnapToGround* snap = c->gameObject()->GetComponent<SnapToGround>()) snap->Awake();
+}
+
+WF_COMPONENT(LandingSpot)

@@ -1,0 +1,20 @@
+#pragma once
+// Puts a landing place (a mission marker) on the nearest dry and level ground around where the
+// map data puts it, when created: the layout names a mission's place, which may be a lake, a
+// roof line or a slope. Children with SnapToGround are stood on the ground again afterwards.
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+
+class LandingSpot : public wf::Component {
+public:
+    float searchRadius = 120.f;  // how far from the given place to look
+    float footprint = 7.f;       // half size of the area that must be level
+    float maxRise = 1.2f;        // largest height difference over the footprint
+    float minAboveWater = 1.5f;
+
+    // The first level, dry spot of a spiral search around (x, z); the place itself when none.
+    static wf::Vec2 Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater);
+
+    void Awake() override;
+    static void Reflect(wf::TypeBuilder<LandingSpot>& t);
+};

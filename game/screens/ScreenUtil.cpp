@@ -1,0 +1,81 @@
+#include "game/screens/ScreenUtil.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/gui/UI.h"
+#include "game/controls/Receivers.h"
+#include "game/core/Config.h"
+#include "game/core/OneMission.h"
+#include "game/localization/FPLocalization.h"
+
+namespace ScreenUtil {
+
+namespace {
+std::string T(const std::string& k) { return FPLocalization::TS(k); }
+// Thresholds as the catalogue holds them: 38 for 38, 2.5 for 2.5, in the language's digits.
+std::string D(float v) { return FPLocalization::Digits(fmt::format("{}", v)); }
+std::string Threshold(const OneMission& m, const std::string& sign, float value) {
+    return FPLocalization::Line({": ", m.starmsg, " ", sign, " ", D(value), " ", m.starunite});
+}
+}  // namespace
+
+std::string GoalLine(const OneMission& m, int n) {
+    switch (n) {
+        case 1:
+            return FPLocalization::Line({": ", T("achive_the_mission")});
+        case 2:
+            return Threshold(m, m.starsigne2, m.star2);
+        default:
+            if (m.Type == Config::typeCheckpoint && m.opt1 == 0) return FPLocalization::Line({": ", T("no_rings_touched")});
+            if (m.Type == Config::typeTruck) return FPLocalization::Line({": ", T("landing_backwards")});
+            if (m.Type == Config::typeDockerBoat) return FPLocalization::Line({": ", T("correct_side_up")});
+            return Threshold(m, m.starsigne3, m.star3);
+    }
+}
+
+std::string ResultLine(const OneMission& m, const std::string& score) {
+    return FPLocalization::Line({m.starmsg, " : ", FPLocalization::Digits(score), " ", m.starunite});
+}
+
+std::string Title(const OneMission& m) {
+    const size_t entry = (m.Id == 1 || m.Id == 41 || m.Id < 1) ? 0 : size_t(m.Id - 1);
+    return FPLocalization::Item("level_titles", entry);
+}
+
+std::string Description(const OneMission& m, int i) {
+    const int n = (m.Id == 41 || m.Id < 1) ? 0 : m.Id - 1;
+    return FPLocalization::Item("level_description_" + std::to_string(n), size_t(i));
+}
+
+bool LoadSceneIfPresent(const std::string& scene) {
+    if (!wf::SceneManager::ResolveSceneName(scene)) {
+        wf::Log::Error("Screens: there is no scene \"{}\" in this build; staying here", scene);
+        return false;
+    }
+    wf::SceneManager::LoadScene(scene);
+    return true;
+}
+
+bool CallManager(const std::string& method) {
+    wf::Component* c = FindReceiver("Missions", method);
+    if (!c) {
+        wf::Log::Warn("Screens: nothing on \"Missions\" answers {}", method);
+        return false;
+    }
+    return c->CallMethod(method);
+}
+
+void ShowPromo(wf::GameObject* slot, wf::Ptr<wf::RawImage>& image) {
+    if (!slot) return;
+    image = slot->GetComponent<wf::RawImage>();
+    slot->SetActive(image && (image->tex() || !image->texture.empty()));
+}
+
+void HidePromo(wf::GameObject* slot) {
+    if (slot) slot->SetActive(false);
+}
+
+}  // namespace ScreenUtil

@@ -1,0 +1,64 @@
+// --mission through the game binary: bad numbers are refused, a good one opens its map and
+// launches the mission (or says why it cannot and stays in free flight).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Tmp(const std::string& what) {
+    return (fs::temp_directory_path() / ("wf_cli_mission_" + what + "_" + std::to_string(::getpid()))).string();
+}
+int RunGame(const std::string& args, const std::string& log) {
+    const std::string cmd = std::string(WF_BINARY) + " --headless " + args + " > " + log + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST(CliMission, RefusesNumbersOutsideTheCatalogue) {
+    const std::string log = Tmp("bad.log");
+    for (const char* bad : {"0", "42", "-3", "four", "4x"}) {
+        EXPECT_EQ(RunGame(std::string("--mission ") + bad, log), 2) << bad;
+        EXPECT_NE(Read(log).find("--mission needs a mission number from 1 to 41"), std::string::npos) << bad;
+    }
+    EXPECT_EQ(RunGame("--mission", log), 2);
+    fs::remove(log);
+}
+
+TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
+    // Mission 27 lives on the second map; without content yet it says so and flies on freely.
+    const std::string profile = Tmp("profile"), trace = Tmp("trace.jsonl"), log = Tmp("run.log");
+    fs::remove_all(profile);
+    ASSERT_EQ(RunGame("--mission 27 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    const auto j = nlohmann::json::parse(last);
+    EXPECT_EQ(j["scene"], "FreeFlight2");
+    const auto& v = j["values"];
+    EXPECT_EQ(v["game.MissionStep"], 0);
+    EXPECT_EQ(v["mission.id"], 0);
+    EXPECT_EQ(v["progress.stars"], 0);
+    EXPECT_TRUE(v.contains("mission.stars") && v.contains("mission.score"));
+    const std::string out = Read(log);
+    EXPECT_NE(out.find("mission/M27_Content"), std::string::npos) << "the error names the missing template";
+    fs::remove_all(profile);
+    fs::remove(trace);
+    fs::remove(log);
+}

@@ -1,0 +1,229 @@
+// The mission flow on the real first map: landing in a marker, the loading screen, Go, win,
+// loss, retry, abort and the stars kept in the progress store.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/Config.h"
+#include "game/core/ManageMission.h"
+#include "game/core/StarsMain.h"
+#include "game/core/StartMission.h"
+#include "game/helicopter/HelicopterController.h"
+
+using namespace wf;
+namespace fs = std::filesystem;
+
+namespace {
+// A small stand-in content: the kind's "Mission" object and a blinking end pad.
+nlohmann::json Content(int id) {
+    return nlohmann::json::parse(R"({"name": "M)" + std::to_string(id) + R"(_Content", "children": [
+        {"name": "Mission"},
+        {"name": "EndMission", "position": [0, -500, 0]}]})");
+}
+
+struct FlowFixture : ::testing::Test {
+    fs::path profile = fs::temp_directory_path() / ("wf_flow_" + std::to_string(::getpid()));
+    ManageMission* mm = nullptr;
+    GameObject* player = nullptr;
+
+    void SetUp() override { fs::remove_all(profile); }
+    void TearDown() override {
+        Engine::Shutdown();
+        fs::remove_all(profile);
+        Config::ResetForTests();
+    }
+    void Start(bool keepProfile = false) {
+        if (!keepProfile) fs::remove_all(profile);
+        Config::ResetForTests();
+        EngineOptions o;
+        o.profileDir = profile.string();
+        o.lang = "en";
+        o.headless = true;
+        Engine::Init(o);
+        Resources::AddPrefab("mission/M4_Content", Content(4));
+        Resources::AddPrefab("mission/M19_Content", Content(19));
+        ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
+        Seconds(1.3f);  // the one-second wait before the controls
+        GameObject* m = GameObject::Find("Missions");
+        ASSERT_TRUE(m);
+        mm = m->GetComponent<ManageMission>();
+        player = GameObject::Find("Player");
+        ASSERT_TRUE(mm && player);
+    }
+    void Seconds(float s) {
+        for (int i = 0; i < int(s * 60.f + 0.5f); ++i) Engine::Frame(1.f / 60.f);
+    }
+    StartMission* Marker(int id) {
+        GameObject* g = GameObject::FindIncludingInactive("Missions/Marker" + std::to_string(id));
+        return g ? g->GetComponent<StartMission>() : nullptr;
+    }
+    // Puts the helicopter on the ground in the middle of marker `id` (engine off).
+    void LandIn(int id) {
+        StartMission* m = Marker(id);
+        ASSERT_TRUE(m);
+        player->transform()->SetPosition(m->SpawnStart->position());
+        if (auto* rb = player->GetComponent<Rigidbody>()) rb->SetVelocity(Vec3(0.f));
+        Seconds(0.5f);
+    }
+    bool ContentAlive(int id) {
+        GameObject* g = GameObject::FindIncludingInactive("M" + std::to_string(id) + "_Content");
+        return g && !g->IsDestroyPending();
+    }
+};
+
+TEST_F(FlowFixture, LandGoWinContinueStoresStarsAndLightsTheMarker) {
+    Start();
+    EXPECT_EQ(Config::MissionStep, 0);
+    LandIn(4);
+    EXPECT_EQ(Config::Step, Config::stepLoadingMission);
+    EXPECT_EQ(Config::MissionStep, Config::mstepLoading);
+    ASSERT_TRUE(Config::currentMISSION);
+    EXPECT_EQ(Config::currentMISSION->Id, 4);
+    EXPECT_EQ(Prefs::GetInt("MissionEnter4", 0), 1);
+    // The return point is the marker's ReSpawn.
+    EXPECT_NEAR(Prefs::GetFloat("lastposx1", -1), Marker(4)->ReSpawn->position().x, 1e-3);
+    EXPECT_NEAR(Prefs::GetFloat("lastposz1", -1), Marker(4)->ReSpawn->position().z, 1e-3);
+
+    mm->onClickLaunchMission();
+    EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
+    EXPECT_EQ(Config::MissionStep, Config::mstepInGame);
+    EXPECT_TRUE(ContentAlive(4));
+    EXPECT_FALSE(Marker(4)->gameObject()->activeSelf()) << "markers are hidden during a mission";
+    Seconds(0.2f);
+    EXPECT_EQ(Config::Step, Config::stepInGame);
+
+    Config::winNbStar = 2;
+    mm->WinMission();
+    EXPECT_EQ(Config::Step, Config::stepWinMission);
+    EXPECT_EQ(Config::MissionStep, Config::mstepEnd);
+    EXPECT_EQ(mm->StoreWinStars(), 2);
+    EXPECT_EQ(Prefs::GetInt("mission_4", 0), 2);
+    EXPECT_EQ(Prefs::GetInt("stars", 0), 2);
+
+    mm->onClickWinEndMission();
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
+    Seconds(0.1f);
+    EXPECT_FALSE(ContentAlive(4));
+    ASSERT_TRUE(Marker(4)->gameObject()->activeSelf());
+    EXPECT_EQ(Marker(4)->nbStar, 2);
+}
+
+TEST_F(FlowFixture, StoredStarsAreLitInALaterRun) {
+    Start();
+    Prefs::SetInt("mission_19", 3);
+    Prefs::SetInt("mission_8", 1);
+    Prefs::Save();
+    Engine::Shutdown();
+    Start(true);
+    EXPECT_EQ(Marker(19)->nbStar, 3);
+    EXPECT_EQ(Marker(8)->nbStar, 1);
+    EXPECT_EQ(Marker(4)->nbStar, 0);
+    // Lit and unlit stars differ in colour on the marker itself.
+    const Color on = Marker(8)->Star1->material()->color, off = Marker(8)->Star2->material()->color;
+    EXPECT_EQ(on, mm->StarOn);
+    EXPECT_EQ(off, mm->StarOff);
+}
+
+TEST_F(FlowFixture, BackDuringTheTwoSecondsPutsTheHelicopterBackAndDoesNotRefire) {
+    Start();
+    LandIn(4);
+    ASSERT_EQ(Config::Step, Config::stepLoadingMission);
+    const Vec3 landed = mm->lastPos;  // the pose when the marker fired
+    const Vec3 centre = Marker(4)->transform()->position();
+    EXPECT_LT(glm::distance(Vec2(landed.x, landed.z), Vec2(centre.x, centre.z)), 6.f);
+    ASSERT_TRUE(mm->IsInvoking("LaunchLoadingMission"));
+    GameObject::Find("Player")->SendMessage("BackKey");
+    EXPECT_FALSE(mm->IsInvoking("LaunchLoadingMission"));
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
+    EXPECT_LT(glm::distance(player->transform()->position(), landed), 0.5f);
+    // Still inside the marker: no second launch until the helicopter left it.
+    Seconds(3.f);
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+}
+
+TEST_F(FlowFixture, LostRetryRecreatesTheContentAndAbortReturnsToTheMarker) {
+    Start();
+    LandIn(19);
+    mm->onClickLaunchMission();
+    Seconds(0.2f);
+    GameObject* first = GameObject::Find("M19_Content");
+    ASSERT_TRUE(first);
+    first->AddComponent<Rigidbody>();  // a mark only the first copy has
+    mm->LostMission();
+    EXPECT_EQ(Config::Step, Config::stepFinFailed);
+    EXPECT_EQ(Config::MissionStep, Config::mstepInGame);
+
+    mm->onClickLostEndRetry();
+    EXPECT_EQ(Config::Step, Config::stepLoadingMission);
+    EXPECT_EQ(Config::MissionStep, Config::mstepLoading);
+    Seconds(0.1f);
+    EXPECT_FALSE(ContentAlive(19));
+    mm->onClickLaunchMission();
+    GameObject* second = GameObject::Find("M19_Content");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->GetComponent<Rigidbody>()) << "retry builds the content afresh";
+
+    mm->LostMission();
+    mm->onClickLostEndAbort();
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    Seconds(0.1f);
+    EXPECT_FALSE(ContentAlive(19));
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(19)->ReSpawn->position()), 0.5f);
+}
+
+TEST_F(FlowFixture, AbortFromThePauseScreenAndRetryDuringTheMission) {
+    Start();
+    LandIn(4);
+    mm->onClickLaunchMission();
+    mm->onClickRetryMissionDuringMission();
+    EXPECT_EQ(Config::Step, Config::stepLoadingMission);
+    EXPECT_EQ(Config::MissionStep, Config::mstepLoading);
+    mm->onClickLaunchMission();
+    EXPECT_TRUE(ContentAlive(4));
+    mm->onClickAbortMission();
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
+    Seconds(0.1f);
+    EXPECT_FALSE(ContentAlive(4));
+    EXPECT_TRUE(Marker(4)->gameObject()->activeSelf());
+}
+
+TEST_F(FlowFixture, MissingContentGoesBackToFreeFlightCleanly) {
+    Start();
+    LandIn(8);  // mission 8 has no content in this test
+    mm->onClickLaunchMission();
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
+    EXPECT_FALSE(GameObject::FindIncludingInactive("M8_Content"));
+    EXPECT_TRUE(Marker(8)->gameObject()->activeSelf());
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(8)->ReSpawn->position()), 0.5f);
+    HelicopterController* heli = player->GetComponent<HelicopterController>();
+    EXPECT_TRUE(heli->CanCrash);
+}
+
+TEST_F(FlowFixture, MissionSpeedLimitIsRestoredWhenCleared) {
+    Start();
+    HelicopterController* heli = player->GetComponent<HelicopterController>();
+    const float normal = heli->FORWARD_MAXSPEED;
+    Marker(4)->Speed_M = 20.f;
+    Marker(4)->CanCrash = false;
+    LandIn(4);
+    mm->onClickLaunchMission();
+    EXPECT_FLOAT_EQ(heli->FORWARD_MAXSPEED, 20.f);
+    EXPECT_FALSE(heli->CanCrash);
+    mm->onClickAbortMission();
+    EXPECT_FLOAT_EQ(heli->FORWARD_MAXSPEED, normal);
+    EXPECT_TRUE(heli->CanCrash);
+}
+}  // namespace
