@@ -20,6 +20,7 @@
 #include "game/controls/GuiButton.h"
 #include "game/controls/MissionTool.h"
 #include "game/core/Config.h"
+#include "game/core/StartMission.h"
 #include "game/helicopter/HelicopterController.h"
 
 using namespace wf;
@@ -211,25 +212,25 @@ void ActionPilotInput::Release() {
 GameObject* FreeFlightPilot::NearestMarker(Vec3 from, int skipId) {
     GameObject* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
-    for (GameObject* g : PilotContext::VisibleWith("StartMission")) {
-        if (skipId != 0) {
-            Component* c = nullptr;
-            for (auto& comp : g->components())
-                if (comp->GetType() && comp->GetType()->name == "StartMission") c = comp.get();
-            const TypeInfo* t = c ? c->GetType() : nullptr;
-            const FieldInfo* f = t ? t->FindField("ID") : nullptr;
-            if (f && f->write && f->write(c).is_number_integer() && f->write(c).get<int>() == skipId) continue;
-        }
-        const float d = PilotHorizontalDistance(from, g->transform()->position());
+    for (StartMission* m : FindObjectsOfType<StartMission>()) {
+        if (skipId != 0 && m->ID == skipId) continue;
+        const float d = PilotHorizontalDistance(from, m->transform()->position());
         if (d < bestD) {
             bestD = d;
-            best = g;
+            best = m->gameObject();
         }
     }
     return best;
 }
 
 Vec3 FreeFlightPilot::MarkerPad(GameObject* marker) { return marker->transform()->position(); }
+
+void FreeFlightPilot::MarkerFired() {
+    if (target_)
+        if (auto* m = target_->GetComponent<StartMission>()) lastMissionId = m->ID;
+    target_ = nullptr;
+    land_.reset();
+}
 
 void FreeFlightPilot::Step(PilotContext& c) {
     const PilotView& v = c.view();
@@ -264,7 +265,18 @@ void Pilot::Tick() {
         input_.SetSticks(PilotSticks{});
         return;
     }
-    if (v.missionType >= 0) {
+    if (v.step == Config::stepLoadingMission || v.step == Config::stepWinMission || v.step == Config::stepFinFailed) {
+        // A screen is up: the sticks rest and the pilot presses what a player would: Go on the
+        // loading screen, Continue after a win, Retry after a loss.
+        if (v.step == Config::stepLoadingMission) free_.MarkerFired();
+        const char* button = v.step == Config::stepLoadingMission ? "BtGo"
+                             : v.step == Config::stepWinMission   ? "Continue"
+                                                                  : "Retry";
+        routineName_ = "Screen";
+        Rect r;
+        if (PilotContext::ScreenRectOf(button, r)) context_.Tap(r.center());
+        context_.Note("button", button);
+    } else if (v.missionType >= 0) {
         const int key = v.missionId * 1000 + v.missionType;
         if (key != missionKey_) {
             mission_ = PilotRoutines::Create(v.missionType);
@@ -283,7 +295,6 @@ void Pilot::Tick() {
         }
     } else {
         if (missionKey_ != 0) {
-            free_.lastMissionId = missionKey_ / 1000;
             missionKey_ = 0;
             mission_.reset();
         }

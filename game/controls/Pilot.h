@@ -51,7 +51,9 @@ public:
     static wf::GameObject* NearestMarker(wf::Vec3 from, int skipId);
     // Where to put the skids in a marker: its position on the ground.
     static wf::Vec3 MarkerPad(wf::GameObject* marker);
-    // Set when a mission just ended, so the pilot goes on to another marker.
+    // The marker it landed in has fired (a loading screen is up): next time, another one.
+    void MarkerFired();
+    // ID of the marker that fired last; skipped when choosing the next one.
     int lastMissionId = 0;
 
 private:

@@ -101,21 +101,30 @@ Vec3 ToPoint(const PilotView& v, Vec3 point, float maxSpeed) {
     return d * (speed / dist);
 }
 
-float SafeHeight(const PilotView& v, PilotWorld& w, Vec3 to, float clearance) {
+Terrain Ahead(const PilotView& v, PilotWorld& w, Vec3 to, float clearance, float climbRate) {
+    Terrain t;
     float ground = w.GroundHeight(v.position.x, v.position.z);
     const Vec3 d = Flat(to - v.position);
     const float dist = FlatLength(d);
     // Look ahead as far as a few seconds of flight, and at the point itself when near.
-    const float ahead = std::min(dist, std::max(60.f, 5.f * v.HorizontalSpeed()));
+    const float ahead = std::min(dist, std::max(80.f, 6.f * v.HorizontalSpeed()));
     if (dist > 0.5f) {
         const Vec3 u = d * (1.f / dist);
         for (float s = 10.f; s <= ahead + 0.1f; s += 10.f) {
-            const Vec3 p = v.position + u * s;
-            ground = std::max(ground, w.GroundHeight(p.x, p.z));
+            const Vec3 p = v.position + u * std::min(s, dist);
+            const float g = w.GroundHeight(p.x, p.z);
+            ground = std::max(ground, g);
+            // To be over that ground in time, the climb sets how fast we may go there.
+            const float climb = g + clearance - v.position.y;
+            if (climb > 0.f) t.maxSpeed = std::min(t.maxSpeed, std::max(2.f, (s - 5.f) * climbRate / climb));
         }
-        if (ahead >= dist) ground = std::max(ground, w.GroundHeight(to.x, to.z));
     }
-    return ground + clearance;
+    t.safeY = ground + clearance;
+    return t;
+}
+
+float SafeHeight(const PilotView& v, PilotWorld& w, Vec3 to, float clearance) {
+    return Ahead(v, w, to, clearance).safeY;
 }
 
 }  // namespace PilotLaw
@@ -142,15 +151,13 @@ PilotStatus FlyTo::Step(const PilotView& v, PilotWorld& w, PilotSticks& out) {
     const float dist = PilotHorizontalDistance(v.position, point_);
     // Clearance matters on the way; at the point itself its own height is what was asked.
     const float clear = clearance_ * std::clamp((dist - 10.f) / 50.f, 0.15f, 1.f);
-    const float safeY = PilotLaw::SafeHeight(v, w, point_, clear);
-    const float targetY = std::max(point_.y, safeY);
+    const PilotLaw::Terrain ahead = PilotLaw::Ahead(v, w, point_, clear);
+    const float targetY = std::max(point_.y, ahead.safeY);
     if (!LiftOff(v, out)) return PilotStatus::Running;
 
-    Vec3 wanted = stop_ ? PilotLaw::ToPoint(v, point_, speed_)
-                        : (dist > 0.05f ? Flat(point_ - v.position) * (speed_ / dist) : Vec3(0.f));
-    // Well below the safe height with ground rising ahead: climb before pressing on.
-    const float below = targetY - v.position.y;
-    if (below > 8.f) wanted = wanted * std::clamp(1.f - (below - 8.f) / 20.f, 0.15f, 1.f);
+    const float speed = std::min(speed_, ahead.maxSpeed);
+    const Vec3 wanted = stop_ ? PilotLaw::ToPoint(v, point_, speed)
+                              : (dist > 0.05f ? Flat(point_ - v.position) * (speed / dist) : Vec3(0.f));
     PilotLaw::Velocity(v, wanted, out);
     out.turn() = PilotLaw::Heading(v, dist > 8.f ? PilotHeadingTo(v.position, point_) : v.yaw);
     out.altitude() = PilotLaw::Altitude(v, targetY);
@@ -206,8 +213,9 @@ PilotStatus LandOn::Step(const PilotView& v, PilotWorld& w, PilotSticks& out) {
     switch (phase_) {
         case Phase::Approach: {
             const float clear = 15.f * std::clamp((dist - 10.f) / 60.f, 0.f, 1.f);
-            const float y = std::max(hover, PilotLaw::SafeHeight(v, w, point_, clear));
-            PilotLaw::Velocity(v, PilotLaw::ToPoint(v, point_, cruise_), out);
+            const PilotLaw::Terrain ahead = PilotLaw::Ahead(v, w, point_, clear);
+            const float y = std::max(hover, ahead.safeY);
+            PilotLaw::Velocity(v, PilotLaw::ToPoint(v, point_, std::min(cruise_, ahead.maxSpeed)), out);
             out.turn() = PilotLaw::Heading(v, dist > 10.f ? PilotHeadingTo(v.position, point_) : v.yaw);
             out.altitude() = PilotLaw::Altitude(v, y);
             if (dist < 4.f * tolerance_ + 2.f && v.HorizontalSpeed() < 3.f) phase_ = Phase::Settle;

@@ -34,7 +34,14 @@ float Heading(const PilotView& v, float wantedYaw);
 void Velocity(const PilotView& v, wf::Vec3 wantedVelocity, PilotSticks& out);
 // Wanted horizontal velocity that brings the helicopter to rest over `point`.
 wf::Vec3 ToPoint(const PilotView& v, wf::Vec3 point, float maxSpeed);
-// Height to fly at between here and `to` so the ground ahead stays `clearance` metres below.
+// The ground between here and `to`, as seen ahead: the height to fly at so it stays
+// `clearance` metres below, and the speed at which a climb of `climbRate` m/s clears it in time.
+struct Terrain {
+    float safeY = 0.f;
+    float maxSpeed = 1e9f;
+};
+Terrain Ahead(const PilotView& v, PilotWorld& w, wf::Vec3 to, float clearance, float climbRate = 6.f);
+// Just the height of Ahead.
 float SafeHeight(const PilotView& v, PilotWorld& w, wf::Vec3 to, float clearance);
 }  // namespace PilotLaw
 

@@ -46,22 +46,31 @@ std::string Slurp(const std::string& path) {
 }
 }  // namespace
 
-// On each map the pilot takes the helicopter up from the start pad and keeps it flying safely
-// for the whole run, saying in the trace what it does.
-TEST(CliPilot, FliesOnBothMapsAndTracesWhatItDoes) {
+// On each map the pilot flies from the start pad to the nearest mission marker and lands in it,
+// which opens that mission's loading screen; it says in the trace what it does.
+TEST(CliPilot, FliesToTheNearestMarkerAndLandsInIt) {
     for (const char* scene : {"FreeFlight1", "FreeFlight2"}) {
         SCOPED_TRACE(scene);
-        GameRun r = RunGame(scene, std::string("--scene ") + scene + " --pilot --seconds 25");
+        GameRun r = RunGame(scene, std::string("--scene ") + scene + " --pilot --seconds 40");
         ASSERT_EQ(r.exitCode, 0);
-        ASSERT_GT(r.values.size(), 200u);
-        const nlohmann::json& last = r.values.back();
-        EXPECT_EQ(last.value("pilot.routine", ""), "FreeFlight");
-        EXPECT_TRUE(last.contains("pilot.manoeuvre"));
-        EXPECT_TRUE(last.contains("pilot.distance"));
-        EXPECT_FALSE(last.value("heli.IsCrashing", true));
-        bool flew = false;
-        for (auto& v : r.values) flew = flew || !v.value("heli.IsOnGround", true);
+        ASSERT_GT(r.values.size(), 300u);
+        bool flew = false, crashed = false;
+        std::string target;
+        int loadingId = 0;
+        for (auto& v : r.values) {
+            flew = flew || !v.value("heli.IsOnGround", true);
+            crashed = crashed || v.value("heli.IsCrashing", false);
+            if (v.value("pilot.routine", "") == "FreeFlight") {
+                EXPECT_TRUE(v.contains("pilot.manoeuvre"));
+                EXPECT_TRUE(v.contains("pilot.distance"));
+                target = v.value("pilot.target", "");
+            }
+            if (v.value("game.Step", 0) == 8 && loadingId == 0) loadingId = v.value("mission.id", 0);
+        }
         EXPECT_TRUE(flew);
+        EXPECT_FALSE(crashed);
+        ASSERT_EQ(target.rfind("Marker", 0), 0u) << target;
+        EXPECT_EQ(loadingId, std::stoi(target.substr(6))) << "the marker it flew to opened its mission";
     }
 }
 
