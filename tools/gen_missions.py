@@ -22,7 +22,7 @@ PLACES = {
     19: ("M19_CourseCoast", (0, 60)), 20: ("M20_EscapeRoute", (30, -30)),
     21: ("M21_CarChaseStart", (30, 30)), 22: ("M22_BoatRouteStart", (120, 0)), 23: ("M23_ConvoyStart", (30, 30)),
     24: ("M24_BlockedRoad", (-30, 30)), 25: ("M25_BoatChaseStart", (120, 0)), 26: ("M26_Cliff", (60, -40)),
-    27: ("M27_CourseIslands", (150, 0)), 28: ("M28_Village", (-40, -40)), 29: ("M29_StormRidge", (40, -60)),
+    27: ("M27_CourseIslands", (440, 60)), 28: ("M28_Village", (-40, -40)), 29: ("M29_StormRidge", (40, -60)),
     30: ("M30_ArmyBase", (40, 60)), 31: ("M31_ForestWreck", (-40, 30)), 32: ("M32_CargoShip", (150, 0)),
     33: ("M33_Summit", (-250, -250)), 34: ("M34_BrokenTank", (40, 30)), 35: ("M35_Highway", (30, -30)),
     36: ("M36_SearchArea", (-40, -60)), 37: ("M37_CourseHills", (-40, -40)), 38: ("M38_Village", (40, -40)),
@@ -42,7 +42,7 @@ def marker(mid, map_n, x, z):
     return {
         "name": "Marker%d" % mid, "layer": 16, "position": [round(x, 1), 0, round(z, 1)],
         "components": [
-            {"type": "LandingSpot", "searchRadius": 140},
+            {"type": "LandingSpot", "searchRadius": 320},
             {"type": "BoxCollider", "size": [12, 8, 12], "center": [0, 4, 0], "isTrigger": True},
             {"type": "StartMission", "ID": mid, "mapN": map_n},
         ],

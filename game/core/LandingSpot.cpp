@@ -14,11 +14,14 @@ void LandingSpot::Reflect(TypeBuilder<LandingSpot>& t) {
     t.Field("maxRise", &LandingSpot::maxRise).Field("minAboveWater", &LandingSpot::minAboveWater);
 }
 
-Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater) {
+Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater,
+                         const std::vector<Vec2>& taken, float spacing) {
     Terrain* t = Terrain::activeTerrain();
     if (!t) return {x, z};
     const float water = t->transform()->position().y + t->waterLevel;
     auto fits = [&](float px, float pz) {
+        for (const Vec2& o : taken)
+            if (glm::distance(o, Vec2(px, pz)) < spacing) return false;
         float lo = 1e9f, hi = -1e9f;
         for (int i = -1; i <= 1; ++i)
             for (int j = -1; j <= 1; ++j) {
@@ -43,13 +46,21 @@ Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float 
 
 void LandingSpot::Awake() {
     const Vec3 p = transform()->position();
-    const Vec2 s = Search(p.x, p.z, searchRadius, footprint, maxRise, minAboveWater);
+    std::vector<Vec2> taken;
+    if (Transform* parent = transform()->parent())
+        for (Transform* c : parent->children())
+            if (LandingSpot* other = c->gameObject()->GetComponent<LandingSpot>(); other && other != this && other->placed_) {
+                const Vec3 q = c->position();
+                taken.emplace_back(q.x, q.z);
+            }
+    const Vec2 s = Search(p.x, p.z, searchRadius, footprint, maxRise, minAboveWater, taken, spacing);
     float y = p.y;
     if (Terrain* t = Terrain::activeTerrain())
         y = std::max(t->WorldHeight(s.x, s.y), t->transform()->position().y + t->waterLevel);
     transform()->SetPosition({s.x, y, s.y});
     for (Transform* c : transform()->children())
         if (SnapToGround* snap = c->gameObject()->GetComponent<SnapToGround>()) snap->Awake();
+    placed_ = true;
 }
 
 WF_COMPONENT(LandingSpot)

@@ -19,6 +19,10 @@
 #include "game/core/Toast.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/localization/FPLocalization.h"
+#include "game/screens/LoadingMissionGui.h"
+#include "game/screens/LostGui.h"
+#include "game/screens/PauseGui.h"
+#include "game/screens/WinGui.h"
 #include "game/screens/Write.h"
 #include "game/services/GarageAnalytics.h"
 #include "game/view/CameraMove.h"
@@ -103,7 +107,8 @@ void ManageMission::FindReferences() {
     secondButton = GameObject::FindIncludingInactive("SecondButton");
     myGui = GameObject::FindIncludingInactive("GuiControl");
     myMap = GameObject::FindIncludingInactive("MapButton");
-    if (!pause) pause = FindReceiver("PauseBox", "askForPause");
+    if (!pause)
+        if (GameObject* p = GameObject::FindIncludingInactive("PauseBox")) pause = p->GetComponent<PauseGui>();
 }
 
 void ManageMission::Awake() {
@@ -128,7 +133,11 @@ void ManageMission::Start() {
     // show the markers' numbers, titles and stars now.
     SetStarTab();
     for (auto& m : allMission)
-        if (m) m->Refresh();
+        if (m) {
+            m->Refresh();
+            const Vec3 p = m->transform()->position();
+            Log::Debug("ManageMission: marker {} at ({:.1f}, {:.1f}, {:.1f})", m->ID, p.x, p.y, p.z);
+        }
     if (const int id = MissionLaunch::requestedId; id > 0) {
         MissionLaunch::requestedId = 0;  // once per process
         if (!LaunchDirect(id)) Log::Error("ManageMission: map {} has no marker for mission {}", mapN, id);
@@ -198,21 +207,18 @@ void ManageMission::ShowControls(bool show) {
 
 void ManageMission::ShowLoadingScreen(bool show) {
     if (!myLoadingMissionGui) myLoadingMissionGui = GameObject::FindIncludingInactive("LoadingMissionBox");
-    if (!myLoadingMissionGui) return;
-    if (!Call(myLoadingMissionGui.get(), show ? "showLoadingMission" : "hideLoadingMission"))
-        myLoadingMissionGui->SetActive(show);
+    if (LoadingMissionGui* g = myLoadingMissionGui ? myLoadingMissionGui->GetComponent<LoadingMissionGui>() : nullptr)
+        g->showLoadingMission(show, 0);
 }
 
 void ManageMission::ShowWinScreen(bool show) {
     if (!myWinGui) myWinGui = GameObject::FindIncludingInactive("WinBox");
-    if (!myWinGui) return;
-    if (!Call(myWinGui.get(), show ? "showWin" : "hideWin")) myWinGui->SetActive(show);
+    if (WinGui* g = myWinGui ? myWinGui->GetComponent<WinGui>() : nullptr) g->showWin(show);
 }
 
 void ManageMission::ShowLostScreen(bool show) {
     if (!myLostGui) myLostGui = GameObject::FindIncludingInactive("LostBox");
-    if (!myLostGui) return;
-    if (!Call(myLostGui.get(), show ? "showLost" : "hideLost")) myLostGui->SetActive(show);
+    if (LostGui* g = myLostGui ? myLostGui->GetComponent<LostGui>() : nullptr) g->showLost(show);
 }
 
 void ManageMission::PlaySound() {
@@ -632,8 +638,12 @@ void ManageMission::LaunchLoadingGarage() {
     }
     if (myCarControl) myCarControl->StopSounds();
     if (myWrite) myWrite->Clear();
-    if (!pause) pause = FindReceiver("PauseBox", "onClick_Garage");
-    if (pause && pause->CallMethod("onClick_Garage")) return;
+    if (!pause)
+        if (GameObject* p = GameObject::FindIncludingInactive("PauseBox")) pause = p->GetComponent<PauseGui>();
+    if (pause) {
+        pause->onClick_Garage();
+        return;
+    }
     Log::Error("ManageMission: no pause screen to open the garage from");
     ShowControls(true);
 }

@@ -20,6 +20,7 @@ class PlayerMoveCopter2;
 class CameraMove;
 class Write;
 class StarsMain;
+class PauseGui;
 
 class ManageMission : public wf::Component {
 public:
@@ -33,7 +34,7 @@ public:
     wf::Color StarOff{0.3f, 0.3f, 0.34f, 1.f};  // an unlit one
     wf::Ptr<StartMission> TutorialMission;      // the marker played as the tutorial
     int mapN = 1;                               // number of this map (1 or 2)
-    wf::Ptr<wf::Component> pause;               // PauseGui of "PauseBox"
+    wf::Ptr<PauseGui> pause;                    // the pause screen on "PauseBox"
     wf::Ptr<wf::GameObject> garageMessage;      // the prompt inviting to visit the garage
     wf::Ptr<wf::GameObject> garageButton;       // the on-screen garage button, hidden in missions
     // Developer switches.

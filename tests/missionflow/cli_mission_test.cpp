@@ -62,3 +62,41 @@ TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
     fs::remove(trace);
     fs::remove(log);
 }
+
+TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndBackAbortsTheLoading) {
+    // From the helipad: climb, turn towards the training field's marker, fly there, set down.
+    const std::string profile = Tmp("kbd_profile"), trace = Tmp("kbd.jsonl"), log = Tmp("kbd.log");
+    fs::remove_all(profile);
+    ASSERT_EQ(RunGame("--scene FreeFlight1 --script " WF_TEST_DIR "/land_in_marker.json --trace-every 0.25 --profile " +
+                          profile + " --trace " + trace,
+                      log),
+              0)
+        << Read(log);
+    std::ifstream in(trace);
+    std::string line;
+    double landedAt = -1, backAt = -1;
+    nlohmann::json last;
+    while (std::getline(in, line)) {
+        const auto j = nlohmann::json::parse(line);
+        const auto& v = j["values"];
+        if (!v.contains("game.MissionStep")) continue;
+        const double t = j["t"];
+        if (landedAt < 0 && v["game.Step"] == 8) {
+            landedAt = t;
+            EXPECT_EQ(v["game.MissionStep"], 1);
+            EXPECT_EQ(v["mission.id"], 1);
+            EXPECT_TRUE(v["heli.IsOnGround"].get<bool>());
+        }
+        if (landedAt > 0 && backAt < 0 && v["game.MissionStep"] == 0) backAt = t;
+        last = v;
+    }
+    ASSERT_GT(landedAt, 10.0) << "never landed in the marker; see " << log;
+    EXPECT_LT(landedAt, 20.5);
+    ASSERT_GT(backAt, 20.4) << "Escape on the loading step goes back to free flight";
+    // Still standing in the marker: it does not fire again until the helicopter left it.
+    EXPECT_EQ(last["game.MissionStep"], 0);
+    EXPECT_EQ(last["game.Step"], 1);
+    fs::remove_all(profile);
+    fs::remove(trace);
+    fs::remove(log);
+}

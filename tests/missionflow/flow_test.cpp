@@ -13,7 +13,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "game/core/Config.h"
+#include "game/core/DebugMission.h"
 #include "game/core/ManageMission.h"
 #include "game/core/StarsMain.h"
 #include "game/core/StartMission.h"
@@ -225,5 +228,46 @@ TEST_F(FlowFixture, MissionSpeedLimitIsRestoredWhenCleared) {
     mm->onClickAbortMission();
     EXPECT_FLOAT_EQ(heli->FORWARD_MAXSPEED, normal);
     EXPECT_TRUE(heli->CanCrash);
+}
+
+// The developer overlay answers real clicks: "++" twice, then "GO" jumps to that marker.
+TEST_F(FlowFixture, DebugOverlayStepsTheNumberAndJumpsToTheMarker) {
+    Start();
+    auto* dbg = GameObject::Find("Missions")->AddComponent<DebugMission>();
+    Seconds(0.1f);
+    const float sw = float(Screen::width()), sh = float(Screen::height());
+    const float w = sw * 0.1f, h = w * 0.3f, x0 = sw / 3.f;
+    auto click = [&](float x) {
+        Input::FeedMousePosition(Vec2(x + w / 2.f, sh - (4.f + h / 2.f)));
+        Seconds(0.05f);
+        Input::FeedMouseButton(0, true);
+        Seconds(0.05f);
+        Input::FeedMouseButton(0, false);
+        Seconds(0.05f);
+    };
+    click(x0 + 1.1f * w);
+    click(x0 + 1.1f * w);
+    EXPECT_EQ(dbg->number, 3);
+    click(x0);
+    EXPECT_EQ(dbg->number, 2);
+    click(x0 + 3.f * w);
+    const Vec3 target = GameObject::FindIncludingInactive("Missions")->transform()->children()[1]->gameObject()
+                            ->GetComponent<StartMission>()->ReSpawn->position();
+    EXPECT_LT(glm::distance(Vec2(player->transform()->position().x, player->transform()->position().z),
+                            Vec2(target.x, target.z)), 1.f);
+}
+
+TEST_F(FlowFixture, BackToAMenuThatDoesNotExistStaysOnTheMap) {
+    Start();
+    auto* back = GameObject::Find("Missions")->AddComponent<BackToMenu>();
+    const bool hasMenu = SceneManager::ResolveSceneName("Menu").has_value();
+    back->Back();
+    Seconds(0.1f);
+    if (!hasMenu) {
+        EXPECT_EQ(SceneManager::GetActiveScene()->name(), "FreeFlight1");
+        EXPECT_TRUE(GameObject::Find("Missions"));
+    } else {
+        EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Menu");
+    }
 }
 }  // namespace

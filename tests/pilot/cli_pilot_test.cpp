@@ -55,7 +55,7 @@ TEST(CliPilot, FliesToTheNearestMarkerAndLandsInIt) {
         ASSERT_EQ(r.exitCode, 0);
         ASSERT_GT(r.values.size(), 300u);
         bool flew = false, crashed = false;
-        std::string target;
+        std::string target, targetAtLoading;
         int loadingId = 0;
         for (auto& v : r.values) {
             flew = flew || !v.value("heli.IsOnGround", true);
@@ -65,12 +65,15 @@ TEST(CliPilot, FliesToTheNearestMarkerAndLandsInIt) {
                 EXPECT_TRUE(v.contains("pilot.distance"));
                 target = v.value("pilot.target", "");
             }
-            if (v.value("game.Step", 0) == 8 && loadingId == 0) loadingId = v.value("mission.id", 0);
+            if (v.value("game.Step", 0) == 8 && loadingId == 0) {
+                loadingId = v.value("mission.id", 0);
+                targetAtLoading = target;  // a mission without content sends it on to the next marker
+            }
         }
         EXPECT_TRUE(flew);
         EXPECT_FALSE(crashed);
-        ASSERT_EQ(target.rfind("Marker", 0), 0u) << target;
-        EXPECT_EQ(loadingId, std::stoi(target.substr(6))) << "the marker it flew to opened its mission";
+        ASSERT_EQ(targetAtLoading.rfind("Marker", 0), 0u) << targetAtLoading;
+        EXPECT_EQ(loadingId, std::stoi(targetAtLoading.substr(6))) << "the marker it flew to opened its mission";
     }
 }
 
