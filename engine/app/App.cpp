@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
+#include <cmath>
+#include <type_traits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,6 +26,28 @@ PlatformFactory& Factory() {
     return f;
 }
 PlatformBackend* g_platform = nullptr;
+
+// Longest run and latest screenshot, in game seconds (a little over a day).
+constexpr double kMaxRunSeconds = 100000;
+// Largest side of the screen: a 4096 x 4096 frame is 64 MiB of pixels.
+constexpr int kMaxScreenSide = 4096;
+
+std::string FormatNumber(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", d);
+    return buf;
+}
+
+// "WxH" with plain decimal digits only.
+bool ParseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size() || x > 5 || s.size() - x - 1 > 5) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (i != x && !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    w = std::stoi(s.substr(0, x));
+    h = std::stoi(s.substr(x + 1));
+    return true;
+}
 
 bool ParseDouble(const std::string& s, double& out) {
     char* end = nullptr;
@@ -121,10 +146,20 @@ std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::s
         else if (a == "--screenshot") { if (!value(o.screenshot)) return fail("--screenshot needs a file"); }
         else if (a == "--log-level") { if (!value(o.logLevel)) return fail("--log-level needs a level"); }
         else if (a == "--seconds" || a == "--dt" || a == "--trace-every" || a == "--at" || a == "--dpi" || a == "--seed") {
-            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail(a + " needs a number >= 0");
+            // Every number is finite and within the documented range (see the README).
+            struct Range { const char* name; double lo, hi; bool whole; };
+            static const Range ranges[] = {{"--seconds", 0, kMaxRunSeconds, false}, {"--dt", 0, 1, false},
+                                           {"--trace-every", 0, 3600, false},    {"--at", 0, kMaxRunSeconds, false},
+                                           {"--dpi", 1, 2000, false},            {"--seed", 0, 4294967295.0, true}};
+            const Range& r = *std::find_if(std::begin(ranges), std::end(ranges), [&](const Range& x) { return a == x.name; });
+            const std::string want = a + " needs " + (r.whole ? "a whole number" : "a number") + " from " +
+                                     FormatNumber(r.lo) + " to " + FormatNumber(r.hi);
+            if (!value(v) || !ParseDouble(v, d) || !std::isfinite(d) || d < r.lo || d > r.hi ||
+                (r.whole && d != std::floor(d)))
+                return fail(want);
             if (a == "--seconds") o.seconds = d;
             else if (a == "--dt") {
-                if (d <= 0 || d > 1) return fail("--dt must be in (0, 1]");
+                if (d <= 0) return fail("--dt must be in (0, 1]");
                 o.dt = d;
             } else if (a == "--trace-every") o.traceEvery = d;
             else if (a == "--at") o.screenshotAt = d;
@@ -133,8 +168,9 @@ std::optional<AppOptions> ParseArgs(const std::vector<std::string>& args, std::s
         } else if (a == "--screen") {
             if (!value(v)) return fail("--screen needs WxH");
             int w = 0, h = 0;
-            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
-                return fail("--screen needs WxH, e.g. 1280x720");
+            if (!ParseSize(v, w, h) || w < 16 || h < 16 || w > kMaxScreenSide || h > kMaxScreenSide)
+                return fail("--screen needs WxH from 16x16 to " + std::to_string(kMaxScreenSide) + "x" +
+                            std::to_string(kMaxScreenSide) + ", e.g. 1280x720");
             o.width = w;
             o.height = h;
             o.screenGiven = true;
@@ -165,10 +201,40 @@ struct ScriptPlayer::Event {
 namespace {
 Vec2 ToBottomLeft(Vec2 topLeft) { return {topLeft.x, float(Screen::height()) - topLeft.y}; }
 
+// Longest hold or drag a script event may ask for (a drag feeds one move per frame).
+constexpr double kMaxScriptHold = 3600.0;
+
 bool ReadVec2(const nlohmann::json& j, Vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     out = {j[0].get<float>(), j[1].get<float>()};
     return true;
+}
+
+// A wrong-typed optional field of a script event: reported with the event and the field.
+struct ScriptFieldError {
+    std::string field, want;
+};
+
+// Reads an optional field; absent or null gives the default, any other type is an error.
+template <class T>
+T Opt(const nlohmann::json& o, const char* key, T def) {
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return def;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) throw ScriptFieldError{key, "true or false"};
+        return it->get<bool>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!it->is_string()) throw ScriptFieldError{key, "a text"};
+        return it->get<std::string>();
+    } else if constexpr (std::is_integral_v<T>) {
+        if (!it->is_number_integer()) throw ScriptFieldError{key, "a whole number"};
+        const auto v = it->get<long long>();
+        if (v < 0 || v > 63) throw ScriptFieldError{key, "a whole number from 0 to 63"};
+        return T(v);
+    } else {
+        if (!it->is_number() || !std::isfinite(it->get<double>())) throw ScriptFieldError{key, "a number"};
+        return T(it->get<double>());
+    }
 }
 }  // namespace
 
@@ -195,8 +261,25 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
     events_.clear();
     next_ = 0;
     for (size_t idx = 0; idx < list.size(); ++idx) {
-        const auto& e = list[idx];
-        std::string where = "script event " + std::to_string(idx);
+        const std::string where = "script event " + std::to_string(idx);
+        try {
+            if (!ParseEvent(list[idx], where, error)) return false;
+        } catch (const ScriptFieldError& f) {
+            return fail(where + ": \"" + f.field + "\" must be " + f.want);
+        } catch (const nlohmann::json::exception& x) {
+            return fail(where + ": " + x.what());
+        }
+    }
+    std::stable_sort(events_.begin(), events_.end(), [](auto& a, auto& b) { return a->t < b->t; });
+    return true;
+}
+
+bool ScriptPlayer::ParseEvent(const nlohmann::json& e, const std::string& where, std::string* error) {
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        return false;
+    };
+    {
         if (!e.is_object() || !e.contains("t") || !e["t"].is_number() || e["t"].get<double>() < 0)
             return fail(where + ": needs \"t\" (seconds >= 0)");
         auto ev = std::make_shared<Event>();
@@ -204,12 +287,13 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
         if (e.contains("key")) {
             KeyCode k = e["key"].is_string() ? KeyFromName(e["key"].get<std::string>()) : KeyCode::None;
             if (k == KeyCode::None) return fail(where + ": unknown key");
-            bool down = e.value("down", true);
+            bool down = Opt(e, "down", true);
             ev->apply = [k, down](ScriptPlayer&) { Input::FeedKey(k, down); };
         } else if (e.contains("press")) {
             KeyCode k = e["press"].is_string() ? KeyFromName(e["press"].get<std::string>()) : KeyCode::None;
             if (k == KeyCode::None) return fail(where + ": unknown key");
-            double hold = e.value("hold", 0.0);
+            double hold = Opt(e, "hold", 0.0);
+            if (hold > kMaxScriptHold) return fail(where + ": \"hold\" is at most " + std::to_string(int(kMaxScriptHold)) + " s");
             double t = ev->t;
             ev->apply = [k, hold, t](ScriptPlayer& sp) {
                 Input::FeedKey(k, true);
@@ -236,13 +320,14 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
             if (!e["button"].is_string()) return fail(where + ": \"button\" needs a name");
             std::string name = e["button"].get<std::string>();
             std::optional<bool> v;
-            if (e.contains("down") && e["down"].is_boolean()) v = e["down"].get<bool>();
+            if (e.contains("down") && !e["down"].is_null()) v = Opt(e, "down", false);
             ev->apply = [name, v](ScriptPlayer&) { Input::SetButtonOverride(name, v); };
         } else if (e.contains("tap")) {
             Vec2 p;
             if (!ReadVec2(e["tap"], p)) return fail(where + ": \"tap\" needs [x, y] (pixels, top-left origin)");
-            int finger = e.value("finger", 0);
-            double t = ev->t, hold = e.value("hold", 0.05);
+            int finger = Opt(e, "finger", 0);
+            double t = ev->t, hold = Opt(e, "hold", 0.05);
+            if (hold > kMaxScriptHold) return fail(where + ": \"hold\" is at most " + std::to_string(int(kMaxScriptHold)) + " s");
             ev->apply = [p, finger, t, hold](ScriptPlayer& sp) {
                 Vec2 q = ToBottomLeft(p);
                 Input::FeedTouchDown(finger, q);
@@ -255,8 +340,9 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
             if (!d.is_object() || !ReadVec2(d.value("from", nlohmann::json()), from) ||
                 !ReadVec2(d.value("to", nlohmann::json()), to))
                 return fail(where + ": \"drag\" needs {\"from\": [x, y], \"to\": [x, y]}");
-            double secs = std::max(0.0, d.value("seconds", 0.5));
-            int finger = d.value("finger", 0);
+            double secs = std::max(0.0, Opt(d, "seconds", 0.5));
+            if (secs > kMaxScriptHold) return fail(where + ": a drag lasts at most " + std::to_string(int(kMaxScriptHold)) + " s");
+            int finger = Opt(d, "finger", 0);
             double t = ev->t;
             ev->apply = [from, to, secs, finger, t](ScriptPlayer& sp) {
                 Input::FeedTouchDown(finger, ToBottomLeft(from));
@@ -273,8 +359,8 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
             Vec2 p;
             if (!tj.is_object() || !ReadVec2(tj.value("pos", nlohmann::json()), p))
                 return fail(where + ": \"touch\" needs {\"id\", \"phase\", \"pos\"}");
-            int id = tj.value("id", 0);
-            std::string phase = tj.value("phase", "began");
+            int id = Opt(tj, "id", 0);
+            std::string phase = Opt(tj, "phase", std::string("began"));
             if (phase != "began" && phase != "moved" && phase != "ended" && phase != "canceled")
                 return fail(where + ": touch phase must be began, moved, ended or canceled");
             ev->apply = [id, phase, p](ScriptPlayer&) {
@@ -289,9 +375,9 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
             std::optional<Vec2> pos;
             Vec2 p;
             if (ReadVec2(mj.value("pos", nlohmann::json()), p)) pos = p;
-            int button = mj.value("button", -1);
-            bool down = mj.value("down", true);
-            float wheel = mj.value("wheel", 0.f);
+            int button = mj.contains("button") ? Opt(mj, "button", 0) : -1;
+            bool down = Opt(mj, "down", true);
+            float wheel = Opt(mj, "wheel", 0.f);
             ev->apply = [pos, button, down, wheel](ScriptPlayer&) {
                 if (pos) Input::FeedMousePosition(ToBottomLeft(*pos));
                 if (button >= 0) Input::FeedMouseButton(button, down);
@@ -323,7 +409,8 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
             };
         } else if (e.contains("tilt")) {
             const auto& tj = e["tilt"];
-            if (!tj.is_array() || tj.size() != 3) return fail(where + ": \"tilt\" needs [x, y, z] in g");
+            if (!tj.is_array() || tj.size() != 3 || !tj[0].is_number() || !tj[1].is_number() || !tj[2].is_number())
+                return fail(where + ": \"tilt\" needs [x, y, z] in g");
             Vec3 a(tj[0].get<float>(), tj[1].get<float>(), tj[2].get<float>());
             ev->apply = [a](ScriptPlayer&) { Input::FeedAcceleration(a, true); };
         } else if (e.contains("quit")) {
@@ -333,23 +420,21 @@ bool ScriptPlayer::LoadJson(const std::string& text, std::string* error) {
         }
         events_.push_back(ev);
     }
-    std::stable_sort(events_.begin(), events_.end(), [](auto& a, auto& b) { return a->t < b->t; });
     return true;
+}
+
+std::vector<ScriptPlayer::Pending> ScriptPlayer::PendingQueue::TakeDue(double t) {
+    std::vector<Pending> due;
+    auto end = items_.upper_bound(t + 1e-9);
+    for (auto it = items_.begin(); it != end; ++it) due.push_back({it->first, std::move(it->second)});
+    items_.erase(items_.begin(), end);
+    return due;
 }
 
 void ScriptPlayer::Apply(double t) {
     // Follow-ups first (releases due now), then new events in time order.
     for (int guard = 0; guard < 4; ++guard) {
-        std::vector<Pending> due;
-        for (auto it = pendingUps_.begin(); it != pendingUps_.end();) {
-            if (it->t <= t + 1e-9) {
-                due.push_back(std::move(*it));
-                it = pendingUps_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.t < b.t; });
+        std::vector<Pending> due = pendingUps_.TakeDue(t);
         for (auto& d : due) d.fn();
         if (due.empty()) break;
     }
@@ -463,6 +548,9 @@ int RunApp(const AppOptions& o) {
         }
         // Script events due within this frame are applied before it runs.
         script.Apply(gameTime + frameDt);
+        // Headless, only the frame of the screenshot is drawn.
+        const bool draws = !headless || (!shotDone && gameTime + frameDt + 1e-9 >= o.screenshotAt);
+        Engine::SetDrawing(draws);
         Engine::Frame(float(frameDt), platform && !fixedDt ? platform->Seconds() : -1.0);
         gameTime = Time::unscaledTime();
         if (platform) {
@@ -473,7 +561,7 @@ int RunApp(const AppOptions& o) {
                 }
                 shotDone = true;
             }
-            platform->Present();
+            if (draws) platform->Present();
         } else if (!shotDone) {
             Log::Error("no renderer: screenshot {} not written", o.screenshot);
             shotDone = true;
@@ -493,7 +581,7 @@ int RunApp(const AppOptions& o) {
             if (gameTime >= endAt) break;
         }
     }
-    Trace::Close();
+    if (!Trace::Close() && exitCode == 0) exitCode = 5;
     Engine::Shutdown();
     if (platform) platform->Shutdown();
     g_platform = nullptr;

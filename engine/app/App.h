@@ -3,10 +3,12 @@
 // fixed frame delta, or windowed through a platform back end), the --script player, the
 // --trace writer and --screenshot.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include <nlohmann/json_fwd.hpp>
 
 namespace wf {
 
@@ -88,13 +90,25 @@ public:
 
 private:
     struct Event;
+    bool ParseEvent(const nlohmann::json& e, const std::string& where, std::string* error);
     std::vector<std::shared_ptr<Event>> events_;
     size_t next_ = 0;
     struct Pending {
         double t;
         std::function<void()> fn;
     };
-    std::vector<Pending> pendingUps_;
+    // Follow-ups (releases, drag steps) by time; equal times keep the order they were added.
+    class PendingQueue {
+    public:
+        void push_back(Pending p) { items_.emplace(p.t, std::move(p.fn)); }
+        bool empty() const { return items_.empty(); }
+        // Removes and returns, in time order, every follow-up due at or before t.
+        std::vector<Pending> TakeDue(double t);
+
+    private:
+        std::multimap<double, std::function<void()>> items_;
+    };
+    PendingQueue pendingUps_;
     bool quit_ = false;
 };
 

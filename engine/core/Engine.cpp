@@ -142,6 +142,11 @@ const EngineOptions& Options() { return g_opts; }
 bool IsHeadless() { return g_opts.headless; }
 void RequestQuit() { g_quit = true; }
 bool QuitRequested() { return g_quit; }
+namespace {
+bool g_drawing = true;
+}
+void SetDrawing(bool on) { g_drawing = on; }
+bool Drawing() { return g_drawing; }
 
 void SetApplicationPaused(bool paused) {
     if (paused == g_paused) return;

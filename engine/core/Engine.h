@@ -67,6 +67,10 @@ bool IsHeadless();
 void Frame(float unscaledDt, double realSeconds = -1);
 void RequestQuit();
 bool QuitRequested();
+// Whether frames are drawn (default yes). A headless run that only writes a screenshot turns
+// drawing off for the frames before it: the simulation never depends on what is drawn.
+void SetDrawing(bool on);
+bool Drawing();
 // Application pause/resume (window focus, phone backgrounding).
 void SetApplicationPaused(bool paused);
 bool ApplicationPaused();

@@ -10,6 +10,8 @@ namespace wf::Trace {
 namespace {
 nlohmann::json g_values = nlohmann::json::object();
 std::FILE* g_out = nullptr;
+std::string g_path;
+bool g_failed = false;
 float g_every = 0.1f;
 long long g_lastSlot = -1;
 }  // namespace
@@ -29,11 +31,20 @@ bool Open(const std::string& path, float every) {
     }
     g_every = every;
     g_lastSlot = -1;
+    g_path = path;
+    g_failed = false;
     return true;
 }
-void Close() {
-    if (g_out) std::fclose(g_out);
+bool Close() {
+    if (!g_out) return true;
+    const bool ok = !g_failed && std::fflush(g_out) == 0 && !std::ferror(g_out);
+    const bool closed = std::fclose(g_out) == 0;
     g_out = nullptr;
+    if (!(ok && closed)) {
+        if (!g_failed) Log::Error("trace: writing {} failed; the trace is incomplete", g_path);
+        return false;
+    }
+    return true;
 }
 void Sample() {
     if (!g_out) return;
@@ -48,6 +59,9 @@ void Sample() {
                            {"scene", SceneManager::GetActiveScene()->name()},
                            {"values", g_values}};
     std::string s = line.dump();
-    std::fprintf(g_out, "%s\n", s.c_str());
+    if (std::fprintf(g_out, "%s\n", s.c_str()) < 0 && !g_failed) {
+        g_failed = true;
+        Log::Error("trace: writing {} failed; the trace is incomplete", g_path);
+    }
 }
 }  // namespace wf::Trace

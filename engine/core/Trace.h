@@ -13,6 +13,6 @@ bool Enabled();
 
 // Engine side.
 bool Open(const std::string& path, float every);
-void Close();
+bool Close();  // false when any line could not be written
 void Sample();  // called once per frame; writes when a sample is due
 }  // namespace wf::Trace

@@ -1,5 +1,6 @@
 // The windowed back end of the app: an SDL window with a GL 3.3 core context (or an
 // offscreen one for headless screenshots), the event pump, presenting and screenshots.
+#include <cstdio>
 #include <SDL.h>
 #include <stb/stb_image_write.h>
 #include <cstdlib>
@@ -81,7 +82,22 @@ public:
             Log::Error("Screenshot: the frame could not be read back");
             return false;
         }
-        if (!stbi_write_png(pngPath.c_str(), w, h, 4, px.data(), w * 4)) {
+        // Encoded in memory, then written and closed with every error checked: stb's own file
+        // writer reports success on a full disk.
+        std::vector<unsigned char> png;
+        auto append = [](void* ctx, void* data, int size) {
+            auto* out = static_cast<std::vector<unsigned char>*>(ctx);
+            out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        };
+        if (!stbi_write_png_to_func(append, &png, w, h, 4, px.data(), w * 4) || png.empty()) {
+            Log::Error("Screenshot: the frame could not be encoded");
+            return false;
+        }
+        std::FILE* f = std::fopen(pngPath.c_str(), "wb");
+        bool written = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+        written = f && std::fflush(f) == 0 && written;
+        if (f && std::fclose(f) != 0) written = false;
+        if (!written) {
             Log::Error("Screenshot: cannot write {}", pngPath);
             return false;
         }

@@ -13,6 +13,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/core/Engine.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TerrainMesh.h"
@@ -194,7 +195,7 @@ void RenderSystem::OnSceneUnloading(Scene&) { Terrains().clear(); }
 
 void RenderSystem::Render() {
     RenderDevice* dev = RenderDevice::Get();
-    if (!dev) return;
+    if (!dev || !Engine::Drawing()) return;
     int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
     dev->BeginFrame(w, h);
     dev->BeginScene(gResolutionScale);
@@ -525,7 +526,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
 
 void RenderSystem::EndGUI() {
     RenderDevice* dev = RenderDevice::Get();
-    if (!dev) return;
+    if (!dev || !Engine::Drawing()) return;
     const DrawList& dl = GuiDrawList();
     if (dl.quads.empty()) {
         gStats = dev->stats();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <nlohmann/json.hpp>
+#include "engine/app/App.h"
 
 namespace fs = std::filesystem;
 
@@ -98,4 +99,89 @@ TEST_F(Cli, BadInputFailsClearly) {
     EXPECT_EQ(RunWf("--headless --scene NoSuchScene --seconds 1 --profile " + P("prof")), 3);
     std::ofstream(P("bad.json")) << R"({"events":[{"t": 1, "key": "NotAKey"}]})";
     EXPECT_EQ(RunWf("--headless --scene CoreTest --script " + P("bad.json")), 2);
+}
+
+// Numbers on the command line are finite and within their documented range; anything else is
+// refused with exit 2 before the game starts (NaN used to make a run that never ends).
+TEST(CliOptions, NumbersOutsideTheirRangeAreRefused) {
+    struct Case { std::vector<std::string> args; bool ok; };
+    const Case cases[] = {
+        {{"--seconds", "nan"}, false},        {{"--seconds", "inf"}, false},
+        {{"--seconds", "-1"}, false},         {{"--seconds", "1e9"}, false},
+        {{"--seconds", "120"}, true},         {{"--dt", "nan"}, false},
+        {{"--dt", "0"}, false},               {{"--dt", "0.02"}, true},
+        {{"--at", "infinity"}, false},        {{"--at", "30"}, true},
+        {{"--trace-every", "nan"}, false},    {{"--dpi", "0"}, false},
+        {{"--seed", "1e20"}, false},          {{"--seed", "1.5"}, false},
+        {{"--seed", "4294967295"}, true},     {{"--seed", "4294967296"}, false},
+        {{"--screen", "4294967312x480"}, false}, {{"--screen", "800x480"}, true},
+        {{"--screen", "-800x480"}, false},    {{"--screen", "800x480x3"}, false},
+        {{"--screen", "16384x16384"}, false}, {{"--screen", "4096x2048"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto o = wf::ParseArgs(c.args, &err);
+        EXPECT_EQ(o.has_value(), c.ok) << c.args[0] << " " << c.args[1] << ": " << err;
+        if (!c.ok) EXPECT_NE(err.find(c.args[0]), std::string::npos) << err;
+    }
+}
+
+// A script field of the wrong type is an error naming the event and the field, never an abort;
+// huge holds are refused and many presses at one instant are cheap.
+TEST(ScriptEvents, WrongTypesAndHugeValuesAreClearErrors) {
+    struct Case { const char* event; const char* mentions; };
+    const Case cases[] = {
+        {R"({"t": 1, "key": "Space", "down": "yes"})", "\"down\""},
+        {R"({"t": 1, "press": "Space", "hold": "long"})", "\"hold\""},
+        {R"({"t": 1, "tap": [10, 10], "finger": "one"})", "\"finger\""},
+        {R"({"t": 1, "tap": [10, 10], "finger": 1000000})", "\"finger\""},
+        {R"({"t": 1, "tilt": ["a", 0, 1]})", "tilt"},
+        {R"({"t": 1, "touch": {"id": 0, "phase": 3, "pos": [1, 1]}})", "\"phase\""},
+        {R"({"t": 1, "mouse": {"pos": [1, 1], "button": "left"}})", "\"button\""},
+        {R"({"t": 1, "button": "Fire", "down": 1})", "\"down\""},
+        {R"({"t": 1, "drag": {"from": [0, 0], "to": [9, 9], "seconds": 1e7}})", "drag"},
+    };
+    for (const Case& c : cases) {
+        wf::ScriptPlayer sp;
+        std::string err;
+        EXPECT_FALSE(sp.LoadJson(std::string(R"({"events": [{"t": 0, "quit": true}, )") + c.event + "]}", &err)) << c.event;
+        EXPECT_NE(err.find("script event 1"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+    }
+}
+
+TEST(ScriptEvents, ManyPressesAtOneInstantAllRelease) {
+    nlohmann::json events = nlohmann::json::array();
+    for (int i = 0; i < 50000; ++i) events.push_back({{"t", 1}, {"press", "Space"}, {"hold", 0.5 + (i % 7) * 0.1}});
+    wf::ScriptPlayer sp;
+    std::string err;
+    ASSERT_TRUE(sp.LoadJson(nlohmann::json{{"events", events}}.dump(), &err)) << err;
+    sp.Apply(1.0);
+    EXPECT_FALSE(sp.finished());
+    sp.Apply(2.5);  // the longest hold ends at 2.1 s
+    EXPECT_TRUE(sp.finished());
+}
+
+TEST_F(Cli, HostileScriptExitsWithUsageError) {
+    std::ofstream(P("typed.json")) << R"({"events":[{"t": 1, "tilt": [0, "x", 1]}]})";
+    EXPECT_EQ(RunWf("--headless --scene CoreTest --script " + P("typed.json")), 2);
+    EXPECT_EQ(RunWf("--headless --scene CoreTest --seconds nan"), 2);
+}
+
+// Failed writes are failures: a screenshot or trace that could not be written changes the exit
+// code instead of being reported as done.
+TEST_F(Cli, FailedWritesAreReported) {
+    EXPECT_EQ(RunWf("--headless --scene CoreTest --screenshot /dev/full --at 0.1 --profile " + P("prof")), 4);
+    EXPECT_EQ(RunWf("--headless --scene CoreTest --seconds 2 --trace-every 0 --trace /dev/full --profile " + P("prof")), 5);
+    EXPECT_EQ(RunWf("--headless --scene CoreTest --screenshot " + P("ok.png") + " --at 0.1 --profile " + P("prof")), 0);
+    EXPECT_GT(fs::file_size(P("ok.png")), 100u);
+}
+
+// Headless screenshots draw only the written frame; what is simulated does not change.
+TEST_F(Cli, ScreenshotRunsSimulateTheSame) {
+    const std::string common = "--headless --scene FreeFlight1 --seconds 3 --profile ";
+    ASSERT_EQ(RunWf(common + P("a") + " --trace " + P("plain.jsonl")), 0);
+    ASSERT_EQ(RunWf(common + P("b") + " --trace " + P("shot.jsonl") + " --screenshot " + P("s.png") + " --at 2.5"), 0);
+    EXPECT_EQ(Slurp(P("plain.jsonl")), Slurp(P("shot.jsonl")));
+    EXPECT_TRUE(fs::exists(P("s.png")));
 }
