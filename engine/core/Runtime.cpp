@@ -468,12 +468,23 @@ std::unique_ptr<GameObject> SceneRuntime::BuildObject(const json& j, LoadContext
             ctx.Error("\"template\" must be a name");
             return nullptr;
         }
-        const Prefab* p = Resources::LoadPrefab(it->get<std::string>());
-        if (!p) {
-            ctx.Error("template \"" + it->get<std::string>() + "\" not found");
+        const std::string tname = it->get<std::string>();
+        // Templates may use templates, but never themselves, directly or through others.
+        static std::vector<std::string> building;
+        if (std::find(building.begin(), building.end(), tname) != building.end() || building.size() >= 32) {
+            std::string chain;
+            for (const std::string& b : building) chain += b + " -> ";
+            ctx.Error((building.size() >= 32 ? "templates nested too deeply: " : "template cycle: ") + chain + tname);
             return nullptr;
         }
+        const Prefab* p = Resources::LoadPrefab(tname);
+        if (!p) {
+            ctx.Error("template \"" + tname + "\" not found");
+            return nullptr;
+        }
+        building.push_back(tname);
         go = BuildPrefab(*p, all);
+        building.pop_back();
         if (!go) return nullptr;
     } else {
         go = std::make_unique<GameObject>("GameObject");

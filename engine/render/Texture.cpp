@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include "engine/core/Log.h"
@@ -46,8 +47,21 @@ void Texture::SetPixel(int x, int y, Color c) {
     p[3] = q(c.a);
 }
 
+// Largest image side the game loads (GL ES 3.0 guarantees 2048; desktops 4096 or more).
+constexpr int kMaxTextureSide = 4096;
+
 std::shared_ptr<Texture> Texture::FromMemory(const uint8_t* data, size_t size, const std::string& name) {
     int w = 0, h = 0, n = 0;
+    // The declared size is checked before decoding: a small file may claim gigabytes of pixels.
+    if (size > size_t(INT32_MAX) || !stbi_info_from_memory(data, int(size), &w, &h, &n)) {
+        Log::Error("Texture \"{}\": cannot decode image ({})", name,
+                   stbi_failure_reason() ? stbi_failure_reason() : "not an image");
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
+        Log::Error("Texture \"{}\": {}x{} is larger than {}x{}; not loaded", name, w, h, kMaxTextureSide, kMaxTextureSide);
+        return nullptr;
+    }
     stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
     if (!px) {
         Log::Error("Texture \"{}\": cannot decode image ({})", name, stbi_failure_reason() ? stbi_failure_reason() : "?");

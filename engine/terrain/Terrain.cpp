@@ -74,9 +74,17 @@ void Terrain::OnDisable() { g_active.erase(std::remove(g_active.begin(), g_activ
 Terrain* Terrain::activeTerrain() { return g_active.empty() ? nullptr : g_active.front(); }
 const std::vector<Terrain*>& Terrain::activeTerrains() { return g_active; }
 
+// Largest height grid side: 4097 x 4097 samples is 64 MiB of heights.
+constexpr int kMaxResolution = 4097;
+
 void Terrain::EnsureGenerated() {
     if (generated_) return;
     if (resolution < 2) resolution = 2;
+    if (resolution > kMaxResolution) {
+        Log::Error("Terrain \"{}\": resolution {} is above {}; using {}", gameObject() ? gameObject()->name() : "?",
+                   resolution, kMaxResolution, kMaxResolution);
+        resolution = kMaxResolution;
+    }
     if (int(heights.size()) == resolution * resolution) {
         generated_ = true;
         ++heightsVersion_;
@@ -86,7 +94,7 @@ void Terrain::EnsureGenerated() {
 }
 
 void Terrain::SetHeights(std::vector<float> h, int res) {
-    if (res < 2 || int(h.size()) != res * res) {
+    if (res < 2 || res > kMaxResolution || h.size() != size_t(res) * size_t(res)) {
         Log::Error("Terrain \"{}\": {} heights do not fill a {}x{} grid", gameObject() ? gameObject()->name() : "?",
                    h.size(), res, res);
         return;

@@ -6,11 +6,12 @@
 //   co_await req->Wait();
 //   if (req->ok()) Parse(req->text());
 //
-// Only http and https are fetched; replies are capped in size and time, so a hostile or
-// broken server cannot stall or flood the game.
+// Only https is fetched (plain http only from this machine's loopback address, for local
+// servers and tests); redirects never leave https once there; replies are capped in size and
+// time, so a hostile or broken server cannot stall or flood the game. Dropping a request
+// cancels it at once.
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ public:
     struct Options {
         long timeoutSeconds = 15;
         size_t maxBytes = 8u << 20;  // 8 MiB
+        // Plain http to the loopback address (127.0.0.1, localhost, [::1]); never to others.
         bool allowPlainHttp = true;
         // Tests only: also allow file:// (never set by game code).
         bool allowFileScheme = false;
@@ -37,17 +39,18 @@ public:
     static std::shared_ptr<WebRequest> PostJson(const std::string& url, const std::string& body,
                                                 const std::vector<std::string>& headers = {});
 
+    // Cancels a pending transfer and returns at once.
     ~WebRequest();
 
-    bool isDone() const { return state_.load() != State::Pending; }
-    bool ok() const { return state_.load() == State::Done && status_ >= 200 && status_ < 300; }
-    State state() const { return state_.load(); }
-    long status() const { return status_; }
+    bool isDone() const { return s_->state.load() != State::Pending; }
+    bool ok() const { return s_->state.load() == State::Done && s_->status >= 200 && s_->status < 300; }
+    State state() const { return s_->state.load(); }
+    long status() const { return isDone() ? s_->status : 0; }
     const std::string& url() const { return url_; }
     // Valid once done.
-    const std::string& text() const { return body_; }
-    const std::vector<unsigned char>& bytes() const { return bytes_; }
-    const std::string& error() const { return error_; }
+    const std::string& text() const { return isDone() ? s_->body : kEmpty; }
+    const std::vector<unsigned char>& bytes() const { return isDone() ? s_->bytes : kNoBytes; }
+    const std::string& error() const { return isDone() ? s_->error : kEmpty; }
 
     // Awaitable inside a waiting routine.
     WaitUntil Wait() {
@@ -57,17 +60,30 @@ public:
     // Blocks the calling thread (tools and tests only).
     void Join();
 
+    // Whether an address may be fetched under these options (scheme and, for http, the host).
+    static bool Allowed(const std::string& url, const Options& o);
+
 private:
+    // What the worker thread writes; shared so that a dropped request never waits for it.
+    struct Shared {
+        std::atomic<State> state{State::Pending};
+        std::atomic<bool> cancel{false};
+        long status = 0;
+        std::string body;
+        std::vector<unsigned char> bytes;
+        std::string error;
+    };
+    static const std::string kEmpty;
+    static const std::vector<unsigned char> kNoBytes;
+
     WebRequest() = default;
-    void Run(std::string method, std::string body, std::vector<std::string> headers, Options opts);
-    static bool SchemeAllowed(const std::string& url, const Options& o);
+    static std::shared_ptr<WebRequest> Start(const std::string& method, const std::string& url, const std::string& body,
+                                             std::vector<std::string> headers, const Options& opts);
+    static void Run(std::shared_ptr<Shared> s, std::string url, std::string method, std::string body,
+                    std::vector<std::string> headers, Options opts);
 
     std::string url_;
-    std::atomic<State> state_{State::Pending};
-    long status_ = 0;
-    std::string body_;
-    std::vector<unsigned char> bytes_;
-    std::string error_;
+    std::shared_ptr<Shared> s_ = std::make_shared<Shared>();
     std::thread worker_;
 };
 

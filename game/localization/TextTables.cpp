@@ -41,6 +41,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Deepest element nesting a text table may have (a <string> inside <resources> is 2).
+constexpr int kMaxXmlDepth = 32;
+
 // All text below a node, in document order (comments are not in the tree).
 void CollectText(const pugi::xml_node& node, std::string& out) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
@@ -188,6 +191,19 @@ bool ParseTextTables(std::string_view xml, const LoadOptions& opt, TextTables& o
     pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!res) {
         error = std::string(res.description()) + " at offset " + std::to_string(res.offset);
+        return false;
+    }
+    // A text table is a few levels deep; a deeper document is refused before anything walks it.
+    struct DepthProbe : pugi::xml_tree_walker {
+        int deepest = 0;
+        bool for_each(pugi::xml_node&) override {
+            deepest = std::max(deepest, depth());
+            return deepest <= kMaxXmlDepth;
+        }
+    } probe;
+    doc.traverse(probe);
+    if (probe.deepest > kMaxXmlDepth) {
+        error = "elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels";
         return false;
     }
     // Walk every element of the document in order, whatever wraps them (<resources> usually).

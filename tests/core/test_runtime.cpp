@@ -325,3 +325,22 @@ TEST_F(Runtime, DestroyingParentAndChildInOneFrameIsSafe) {
     EXPECT_EQ(GameObject::Find("B"), nullptr);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "C.OnDestroy"), 1);
 }
+
+// Templates that include themselves, directly or through others, are refused with the chain
+// named instead of recursing until the stack runs out; the rest of the scene still loads.
+TEST_F(Runtime, TemplateCyclesAreRefused) {
+    Resources::AddPrefab("test/CycA", nlohmann::json::parse(R"({"name": "A", "children": [ {"template": "test/CycB"} ]})"));
+    Resources::AddPrefab("test/CycB", nlohmann::json::parse(R"({"name": "B", "children": [ {"template": "test/CycA"} ]})"));
+    Resources::AddPrefab("test/Self", nlohmann::json::parse(R"({"template": "test/Self"})"));
+    ASSERT_TRUE(Load(nlohmann::json::parse(R"({"objects":[ {"name": "Fine"}, {"name": "Loop", "template": "test/CycA"},
+        {"name": "Me", "template": "test/Self"} ]})")));
+    EXPECT_NE(GameObject::Find("Fine"), nullptr);
+    GameObject* loop = GameObject::Find("Loop");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_NE(loop->transform()->Find("B"), nullptr);      // A -> B is fine,
+    EXPECT_EQ(loop->transform()->Find("B/A"), nullptr);    // B -> A again is not
+    EXPECT_EQ(GameObject::Find("Me"), nullptr);
+    const Prefab* self = Resources::LoadPrefab("test/Self");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(Instantiate(self, Vec3(0, 0, 0), Quaternion::identity()), nullptr);
+}

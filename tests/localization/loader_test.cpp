@@ -319,3 +319,20 @@ TEST(TextTableFolder, AreaFilesAddTheirKeysAndDuplicatesAreReported) {
     EXPECT_FALSE(missing);
     EXPECT_NE(noneErr.find("values-xx"), std::string::npos);
 }
+
+// A hostile table nested a hundred thousand levels deep is refused, not walked into a stack overflow.
+TEST(TextTableParse, DeepNestingIsRefused) {
+    std::string xml = "<resources><string name=\"deep\">";
+    for (int i = 0; i < 100000; ++i) xml += "<b>";
+    xml += "x";
+    for (int i = 0; i < 100000; ++i) xml += "</b>";
+    xml += "</string></resources>";
+    l10n::TextTables t;
+    std::string err;
+    l10n::LoadOptions o;
+    EXPECT_FALSE(l10n::ParseTextTables(xml, o, t, err));
+    EXPECT_NE(err.find("nested deeper"), std::string::npos) << err;
+    // Ordinary markup inside a text still reads.
+    EXPECT_TRUE(l10n::ParseTextTables("<resources><string name=\"a\">x<b>y</b></string></resources>", o, t, err)) << err;
+    EXPECT_EQ(t.strings["a"], "xy");
+}

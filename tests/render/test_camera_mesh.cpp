@@ -1,6 +1,7 @@
 // Conventions and building blocks that need no GL: camera projection, procedural shapes,
 // materials shared or owned, particle simulation.
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 #include <cmath>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TerrainMesh.h"
 #include "engine/render/Texture.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/core/Log.h"
 
 using namespace wf;
@@ -300,6 +302,19 @@ TEST(TextureTest, CorruptOrMissingImagesGiveNoTextureAndALoggedError) {
     EXPECT_EQ(Texture::FromMemory(garbage, sizeof garbage, "broken"), nullptr);
     EXPECT_NE(Log::LastError().find("broken"), std::string::npos);
     EXPECT_EQ(Texture::LoadFile("/nonexistent/dir/x.png", "absent"), nullptr);
+    // A tiny file whose header claims 16384 x 16384 pixels is refused before decoding.
+    std::vector<uint8_t> png;
+    const uint8_t px[4] = {255, 0, 0, 255};
+    stbi_write_png_to_func([](void* ctx, void* d, int n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+        v->insert(v->end(), static_cast<uint8_t*>(d), static_cast<uint8_t*>(d) + n);
+    }, &png, 1, 1, 4, px, 4);
+    ASSERT_GT(png.size(), 24u);
+    ASSERT_NE(Texture::FromMemory(png.data(), png.size(), "tiny"), nullptr);
+    for (int i : {16, 20}) png[i] = 0, png[i + 1] = 0, png[i + 2] = 0x40, png[i + 3] = 0;  // IHDR width, height
+    Log::ClearLastError();
+    EXPECT_EQ(Texture::FromMemory(png.data(), png.size(), "bomb"), nullptr);
+    EXPECT_NE(Log::LastError().find("larger"), std::string::npos) << Log::LastError();
     // A pixel buffer of the wrong size becomes a 1x1 white image instead of reading past it.
     Texture t(4, 4, std::vector<uint8_t>(7, 0), "short");
     EXPECT_EQ(t.width(), 1);
@@ -342,4 +357,14 @@ TEST_F(Headless, LocalParticlesFollowTheEmitterAndChangeOverTheirLife) {
     EXPECT_NEAR(col1.x, 0.5f, 0.05f);
     EXPECT_NEAR(col1.z, 0.5f, 0.05f);
     EXPECT_NEAR(col1.w, 0.5f, 0.05f);
+}
+
+// Height grids beyond the documented size are refused (46341 squared overflows an int).
+TEST(TerrainSize, OversizedGridsAreRefused) {
+    Terrain t;
+    t.SetHeights(std::vector<float>(4, 1.f), 46341);
+    EXPECT_TRUE(t.heights.empty() || t.heights.size() != 4u);
+    t.SetHeights(std::vector<float>(9, 2.f), 3);
+    EXPECT_EQ(t.resolution, 3);
+    EXPECT_EQ(t.heights.size(), 9u);
 }

@@ -142,3 +142,57 @@ TEST_F(WebRoutine, WaitingRoutineResumesWhenTheReplyArrives) {
     EXPECT_TRUE(fetch->finished);
     EXPECT_EQ(fetch->got, "1\n3\n");
 }
+
+// Plain http goes only to this machine; a redirect is checked hop by hop like the first address.
+TEST(Web, PlainHttpOnlyToLoopbackAndRedirectsAreChecked) {
+    for (const char* url : {"http://example.com/x", "http://10.0.0.1/", "http://127.0.0.1.evil.example/",
+                            "http://user@example.com/", "HTTP://example.com/"}) {
+        auto r = WebRequest::Get(url);
+        EXPECT_EQ(r->state(), WebRequest::State::Failed) << url;  // refused before any connection
+    }
+    EXPECT_TRUE(WebRequest::Allowed("https://example.com/feed.json", {}));
+    EXPECT_TRUE(WebRequest::Allowed("http://localhost:8080/x", {}));
+    EXPECT_TRUE(WebRequest::Allowed("http://[::1]:8080/x", {}));
+
+    LoopbackServer server([](const std::string& path) {
+        auto redirect = [](const std::string& to) {
+            return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        };
+        if (path == "/away") return redirect("http://example.com/stolen");
+        if (path == "/file") return redirect("file:///etc/passwd");
+        if (path == "/loop") return redirect("/loop");
+        if (path == "/here") return redirect("/final");
+        return Http(200, "arrived");
+    }, 16);
+    auto here = WebRequest::Get(server.url("/here"));
+    here->Join();
+    EXPECT_TRUE(here->ok());
+    EXPECT_EQ(here->text(), "arrived");
+    for (const char* path : {"/away", "/file", "/loop"}) {
+        auto r = WebRequest::Get(server.url(path));
+        r->Join();
+        EXPECT_EQ(r->state(), WebRequest::State::Failed) << path;
+        EXPECT_TRUE(r->text().empty()) << path;
+    }
+}
+
+// Dropping a request whose server never answers returns at once instead of waiting out the timeout.
+TEST(Web, DroppingAPendingRequestDoesNotWait) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(fd, 4), 0);  // connections queue but are never answered
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    WebRequest::Options o;
+    o.timeoutSeconds = 60;
+    auto r = WebRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", o);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(r->isDone());
+    const auto before = std::chrono::steady_clock::now();
+    r.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    close(fd);
+}
