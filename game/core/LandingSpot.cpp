@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/terrain/Terrain.h"
 #include "game/world/Props.h"
@@ -17,15 +16,9 @@ void LandingSpot::Reflect(TypeBuilder<LandingSpot>& t) {
 }
 
 bool LandingSpot::Cluttered(float x, float groundY, float z, float footprint) {
-    // Nothing built there: a sphere the size of the spot dropped from the sky must reach the
-    // terrain first (houses, masts, trees and roads are in the way; a helicopter needs its
-    // rotor's room).
-    RaycastHit hit;
-    const int mask = ~((1 << 2) | (1 << 8) | (1 << 16));
-    if (Physics::SphereCast(Vec3(x, groundY + 120.f, z), footprint, Vec3(0, -1, 0), hit, 200.f, mask,
-                            QueryTriggerInteraction::Ignore))
-        return hit.collider && !hit.collider->gameObject()->GetComponent<Terrain>();
-    return false;
+    // A helicopter needs its rotor's room: no tree, mast or wall over the spot.
+    constexpr int kSolidScenery = ~((1 << 2) | (1 << 4) | (1 << 8) | (1 << 10) | (1 << 16));
+    return Physics::CheckSphere({x, groundY + footprint + 1.f, z}, footprint, kSolidScenery, QueryTriggerInteraction::Ignore);
 }
 
 Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater,

@@ -106,14 +106,24 @@ void HelicopterController::FindSkids() {
 // lift the helicopter back onto it.
 void HelicopterController::KeepSkidsAboveTerrain() {
     if (!terrain || skids.empty()) return;
+    // Only a skid whose middle went under the collision surface is stuck. The surface is found
+    // by a ray from above, not by sampling the height map: the two differ by centimetres on a
+    // slope, and lifting a skid that merely rests on the triangles would keep the helicopter
+    // hovering over its pad for ever.
     float deficit = 0.f;
+    bool sunk = false;
     for (const Skid& s : skids) {
         if (!s.collider || !s.collider->gameObject()->activeInHierarchy()) continue;
         const Vec3 c = s.collider->transform()->TransformPoint(s.collider->LocalCenter());
-        const float ground = terrain->WorldHeight(c.x, c.z);
+        float ground = -Mathf::Infinity;
+        for (const RaycastHit& h : Physics::RaycastAll(c + Vec3(0.f, 30.f, 0.f), Vec3(0.f, -1.f, 0.f), 30.f + s.bottom,
+                                                       Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+            if (h.collider && h.collider->gameObject()->GetComponent<Terrain>()) ground = std::max(ground, h.point.y);
+        if (ground == -Mathf::Infinity) continue;
+        sunk |= c.y < ground;
         deficit = std::max(deficit, ground - (c.y - s.bottom));
     }
-    if (deficit <= 0.05f) return;  // resting on it (the collider's own contact margin)
+    if (!sunk || deficit <= 0.05f) return;
     transform()->SetPosition(transform()->position() + Vec3(0.f, deficit, 0.f));
     if (rigid) {
         Vec3 v = rigid->velocity();
