@@ -170,7 +170,7 @@ void ChaseMission1::Update() {
     }
     if (myCam) myCam->setTarget2(isCHASING);
     chasing();
-    CountTime();
+    if (!isFinnished) CountTime();  // the capture frame keeps the graded whole seconds shown
     Trace::Set("capture.gauge", int(chasingProgress));
     Trace::Set("capture.found", waypointPathed);
 }
@@ -248,11 +248,13 @@ void ChaseMission::Update() {
     }
     if (myCam) myCam->setTarget2(isCHASING);
     chasing();
-    CountTime();
+    if (!isFinnished) CountTime();
     Trace::Set("capture.gauge", int(chasingProgress));
 }
 
 void ChaseMission::chasing() {
+    if (!beacon)
+        if (GameObject* b = GameObject::Find("Beacon")) beacon = b->transform();
     if (targetUI) Show(targetUI.get(), !Paused() && OnScreen(bodyFix.get()));
     // The siren follows the distance of the frame before.
     if (siren) siren->volume = lastDistance_ < sirenDist ? 0.5f - lastDistance_ / sirenDist * 0.5f : 0.f;
@@ -316,11 +318,13 @@ void RadarMission::Update() {
     if (Config::Step == Config::stepFinFailed || isFinnished) return;
     if (myCam) myCam->setTarget2(isCHASING);
     chasing();
-    CountTime();
+    if (!isFinnished) CountTime();
     Trace::Set("capture.gauge", int(chasingProgress));
 }
 
 void RadarMission::chasing() {
+    if (!beacon)
+        if (GameObject* b = GameObject::Find("Beacon")) beacon = b->transform();
     Show(Radar.get(), !Paused());
     const Vec3 eye = playerCamera ? playerCamera->transform()->position() : (player ? player->position() : Vec3(0));
     distance = beacon ? glm::distance(eye, beacon->position()) : 1e9f;
