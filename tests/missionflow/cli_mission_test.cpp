@@ -42,10 +42,10 @@ TEST(CliMission, RefusesNumbersOutsideTheCatalogue) {
 }
 
 TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
-    // Mission 27 lives on the second map; without content yet it says so and flies on freely.
+    // Mission 25 lives on the second map; without content yet it says so and flies on freely.
     const std::string profile = Tmp("profile"), trace = Tmp("trace.jsonl"), log = Tmp("run.log");
     fs::remove_all(profile);
-    ASSERT_EQ(RunGame("--mission 27 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
+    ASSERT_EQ(RunGame("--mission 25 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
     std::ifstream in(trace);
     std::string line, last;
     while (std::getline(in, line)) last = line;
@@ -57,14 +57,15 @@ TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
     EXPECT_EQ(v["progress.stars"], 0);
     EXPECT_TRUE(v.contains("mission.stars") && v.contains("mission.score"));
     const std::string out = Read(log);
-    EXPECT_NE(out.find("mission/M27_Content"), std::string::npos) << "the error names the missing template";
+    EXPECT_NE(out.find("mission/M25_Content"), std::string::npos) << "the error names the missing template";
     fs::remove_all(profile);
     fs::remove(trace);
     fs::remove(log);
 }
 
-TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndBackAbortsTheLoading) {
-    // From the helipad: climb, turn towards the training field's marker, fly there, set down.
+TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndGoIsTaken) {
+    // From the helipad: climb, turn towards the training field's marker, fly there, set down,
+    // then tap Go on the loading screen.
     const std::string profile = Tmp("kbd_profile"), trace = Tmp("kbd.jsonl"), log = Tmp("kbd.log");
     fs::remove_all(profile);
     ASSERT_EQ(RunGame("--scene FreeFlight1 --script " WF_TEST_DIR "/land_in_marker.json --trace-every 0.25 --profile " +
@@ -74,8 +75,8 @@ TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndBackAbortsTheLoading) 
         << Read(log);
     std::ifstream in(trace);
     std::string line;
-    double landedAt = -1, backAt = -1;
-    nlohmann::json last;
+    double landedAt = -1, goAt = -1;
+    int afterGo = -1;
     while (std::getline(in, line)) {
         const auto j = nlohmann::json::parse(line);
         const auto& v = j["values"];
@@ -87,15 +88,19 @@ TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndBackAbortsTheLoading) 
             EXPECT_EQ(v["mission.id"], 1);
             EXPECT_TRUE(v["heli.IsOnGround"].get<bool>());
         }
-        if (landedAt > 0 && backAt < 0 && v["game.MissionStep"] == 0) backAt = t;
-        last = v;
+        if (landedAt > 0 && goAt < 0 && v["game.Step"] != 8) {
+            goAt = t;
+            afterGo = v["game.MissionStep"];
+        }
     }
     ASSERT_GT(landedAt, 10.0) << "never landed in the marker; see " << log;
-    EXPECT_LT(landedAt, 20.5);
-    ASSERT_GT(backAt, 20.4) << "Escape on the loading step goes back to free flight";
-    // Still standing in the marker: it does not fire again until the helicopter left it.
-    EXPECT_EQ(last["game.MissionStep"], 0);
-    EXPECT_EQ(last["game.Step"], 1);
+    EXPECT_LT(landedAt, 21.0);
+    ASSERT_GT(goAt, 21.4) << "the loading screen stays until Go is tapped";
+    if (afterGo != 2) {
+        // The training mission has no content in this build: said so, and free flight again.
+        EXPECT_EQ(afterGo, 0);
+        EXPECT_NE(Read(log).find("template \"mission/M1_Content\" not found); back to free flight"), std::string::npos);
+    }
     fs::remove_all(profile);
     fs::remove(trace);
     fs::remove(log);

@@ -20,7 +20,11 @@
 #include "game/core/ManageMission.h"
 #include "game/core/StarsMain.h"
 #include "game/core/StartMission.h"
+#include "engine/core/Time.h"
 #include "game/helicopter/HelicopterController.h"
+#include "game/screens/LostGui.h"
+#include "game/screens/PauseGui.h"
+#include "game/screens/Write.h"
 
 using namespace wf;
 namespace fs = std::filesystem;
@@ -204,13 +208,13 @@ TEST_F(FlowFixture, AbortFromThePauseScreenAndRetryDuringTheMission) {
 
 TEST_F(FlowFixture, MissingContentGoesBackToFreeFlightCleanly) {
     Start();
-    LandIn(8);  // mission 8 has no content in this test
+    LandIn(10);  // mission 10 has no content in this test
     mm->onClickLaunchMission();
     EXPECT_EQ(Config::MissionStep, Config::mstepNone);
     EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
-    EXPECT_FALSE(GameObject::FindIncludingInactive("M8_Content"));
-    EXPECT_TRUE(Marker(8)->gameObject()->activeSelf());
-    EXPECT_LT(glm::distance(player->transform()->position(), Marker(8)->ReSpawn->position()), 0.5f);
+    EXPECT_FALSE(GameObject::FindIncludingInactive("M10_Content"));
+    EXPECT_TRUE(Marker(10)->gameObject()->activeSelf());
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(10)->ReSpawn->position()), 0.5f);
     HelicopterController* heli = player->GetComponent<HelicopterController>();
     EXPECT_TRUE(heli->CanCrash);
 }
@@ -228,6 +232,80 @@ TEST_F(FlowFixture, MissionSpeedLimitIsRestoredWhenCleared) {
     mm->onClickAbortMission();
     EXPECT_FLOAT_EQ(heli->FORWARD_MAXSPEED, normal);
     EXPECT_TRUE(heli->CanCrash);
+}
+
+// A crash into the sea during a mission: the lose screen with the explanation; retry brings
+// the loading screen back and a fresh content; abort puts the helicopter at the marker's return.
+TEST_F(FlowFixture, SeaCrashDuringAMissionLosesThenRetryAndAbort) {
+    Start();
+    LandIn(4);
+    mm->onClickLaunchMission();
+    Seconds(0.2f);
+    // Drop the helicopter into the sea south of the map.
+    player->transform()->SetPosition({0.f, 6.f, -1250.f});
+    Seconds(2.f);
+    HelicopterController* heli = player->GetComponent<HelicopterController>();
+    ASSERT_TRUE(heli->IsCrashing);
+    EXPECT_EQ(Config::Step, Config::stepFinFailed);
+    EXPECT_EQ(Config::MissionStep, Config::mstepInGame);
+    Write* w = GameObject::Find("Main Camera")->GetComponent<Write>();
+    EXPECT_TRUE(w->hasFailedExplication);
+    EXPECT_NE(w->failedExplication, "?");
+    LostGui* lost = GameObject::FindIncludingInactive("LostBox")->GetComponent<LostGui>();
+    lost->onClick_Retry();
+    EXPECT_EQ(Config::Step, Config::stepLoadingMission);
+    mm->onClickLaunchMission();
+    Seconds(0.5f);
+    EXPECT_FALSE(heli->IsCrashing) << "Go repairs the helicopter";
+    EXPECT_TRUE(ContentAlive(4));
+
+    player->transform()->SetPosition({0.f, 6.f, -1250.f});
+    Seconds(2.f);
+    ASSERT_EQ(Config::Step, Config::stepFinFailed);
+    lost->onClick_Abort();
+    Seconds(0.2f);
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    EXPECT_FALSE(ContentAlive(4));
+    EXPECT_FALSE(heli->IsCrashing);
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(4)->ReSpawn->position()), 1.f);
+}
+
+TEST_F(FlowFixture, CrashInFreeFlightRetriesAtTheNearestMarker) {
+    Start();
+    player->transform()->SetPosition({300.f, 6.f, -1250.f});
+    Seconds(2.f);
+    ASSERT_EQ(Config::Step, Config::stepFinFailed);
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    GameObject::FindIncludingInactive("LostBox")->GetComponent<LostGui>()->onClick_Retry();
+    Seconds(0.2f);
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    EXPECT_EQ(Config::Step, Config::stepInGame);
+    EXPECT_FALSE(player->GetComponent<HelicopterController>()->IsCrashing);
+    EXPECT_FALSE(GameObject::FindIncludingInactive("M4_Content"));
+    // The nearest marker to the crash site, by its return point.
+    float best = 1e9f;
+    for (int id = 1; id <= 20; ++id)
+        best = std::min(best, glm::distance(Vec2(300.f, -1250.f), Vec2(Marker(id)->ReSpawn->position().x,
+                                                                        Marker(id)->ReSpawn->position().z)));
+    const Vec3 at = player->transform()->position();
+    EXPECT_NEAR(glm::distance(Vec2(300.f, -1250.f), Vec2(at.x, at.z)), best, 1.f);
+}
+
+TEST_F(FlowFixture, PauseThenAbortGoesBackToFreeFlightAndRunsTimeAgain) {
+    Start();
+    LandIn(4);
+    mm->onClickLaunchMission();
+    Seconds(0.2f);
+    player->SendMessage("BackKey");  // Escape
+    EXPECT_EQ(Config::Step, Config::stepPause);
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    GameObject::FindIncludingInactive("PauseBox")->GetComponent<PauseGui>()->onClick_Retry();
+    Seconds(0.2f);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+    EXPECT_EQ(Config::Step, Config::stepInGame);
+    EXPECT_FALSE(ContentAlive(4));
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(4)->ReSpawn->position()), 1.f);
 }
 
 // The developer overlay answers real clicks: "++" twice, then "GO" jumps to that marker.
