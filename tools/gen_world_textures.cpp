@@ -121,7 +121,7 @@ void Clouds() {
         for (int x = 0; x < n; ++x) {
             float u = float(x) / n, v = float(y) / n;
             float base = TileFbm(u, v, 4, 6, 21, 0.55f);
-            float cover = Smooth(0.02f, 0.6f, base);
+            float cover = Smooth(0.02f, 0.5f, base);
             float shade = 1.f - 0.28f * Smooth(0.35f, 0.9f, base);
             im.at(x, y) = {shade, shade, shade * 1.02f, cover};
         }

@@ -100,6 +100,7 @@ uniform float uLightInner[8];
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
 #ifdef WATER
+uniform vec4 uMainST;      // wave tiles per metre (the vertex stage's scale and offset)
 uniform sampler2D uDepthTex;
 uniform vec4 uDepthST;     // world XZ to the terrain height texture: xy scale, zw offset
 uniform vec2 uDepthRange;  // height of texel value 0, metres per unit of texel value
@@ -120,7 +121,7 @@ void main() {
     float ndv = max(dot(n, V), 0.0);
     float fres = 0.03 + 0.97 * pow(1.0 - ndv, 5.0);
     // The water's own colour: turquoise over sand, the material's deep blue further out.
-    float deepness = smoothstep(0.0, 10.0, depth);
+    float deepness = smoothstep(0.0, 7.0, depth);
     vec3 body = mix(vec3(0.20, 0.58, 0.56), uColor.rgb, deepness);
     body *= uAmbient + uSunColor * max(-uSunDir.y, 0.0) * 0.75;
     vec3 R = reflect(-V, n);
@@ -134,7 +135,7 @@ void main() {
     float foam = clamp(band * 1.6 - (1.0 - max(w1.a, w2.a)) * 1.2, 0.0, 1.0);
     foam = max(foam, (1.0 - smoothstep(0.1, 0.7, depth)) * 0.75);
     rgb = mix(rgb, (uAmbient + uSunColor) * 0.92, foam);
-    float alpha = mix(0.45, uColor.a, smoothstep(0.4, 6.0, depth));
+    float alpha = mix(0.45, uColor.a, smoothstep(0.4, 5.0, depth));
     alpha = max(max(alpha, fres), foam);
     // Fading out at the waterline itself: the terrain's triangles cut the plane in a
     // jagged line that must not show.

@@ -100,16 +100,18 @@ struct TerrainCache {
     WaterDepth depth;
 };
 
-// The terrain's heights as a texture for the water above it: 8 bits from 32 m below the
-// water level to 8 m above, filtered between samples like the terrain's own triangles.
+// The terrain's heights as a texture for the water above it: 8 bits from 8 m below the
+// water level to 2 m above (4 cm a step: a coarser step shows as a hard rim at the
+// waterline), filtered between samples like the terrain's own triangles. Deeper water
+// reads as 8 m, which is already the deep colour.
 WaterDepth WaterDepthFor(const Terrain& t) {
     WaterDepth d;
     int res = t.resolution;
     if (res < 2 || t.heights.size() < size_t(res) * res) return d;
     Vec3 o = t.transform()->position();
     float level = o.y + t.waterLevel;
-    d.base = level - 32.f;
-    d.range = 40.f;
+    d.base = level - 8.f;
+    d.range = 10.f;
     std::vector<uint8_t> px(size_t(res) * res * 4, 255);
     for (size_t i = 0; i < size_t(res) * res; ++i) {
         float v = std::clamp((o.y + t.heights[i] - d.base) / d.range, 0.f, 1.f);
