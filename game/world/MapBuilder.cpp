@@ -313,7 +313,10 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
         Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
              Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6, leaves);
     tr->AddComponentFromJson({{"type", "DistanceObject"}}, layout);  // culled by distance on refresh ticks
-    tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * 0.2f}, {"height", height},
+    // Solid world like a house (its crown and trunk draw on the default layer): a capsule
+    // as wide as the crown, so a rotor that reaches into the leaves strikes the tree.
+    tr->SetLayer(9);
+    tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * (pine ? 0.22f : 0.28f)}, {"height", height},
                               {"center", {0, height * 0.5f, 0}}},
                              layout);
 }
