@@ -150,6 +150,8 @@ void CameraMove::FixedUpdate() {
     }
     if (timeFade > 0.f) timeFade = std::max(0.f, timeFade - 1.4f * dt);
     Trace::Set("cam.distance", currentDistance);
+    Trace::Set("cam.dragPitch", rotateView.x);
+    Trace::Set("cam.dragYaw", rotateView.y);
 }
 
 void CameraMove::Follow(float dt) {
