@@ -1,4 +1,5 @@
 #include "game/view/CameraMove.h"
+#include "game/view/ViewOption.h"
 
 #include <cmath>
 
@@ -125,6 +126,7 @@ void CameraMove::Update() {
 }
 
 void CameraMove::FixedUpdate() {
+    if (ViewOption::Apply(transform())) return;  // a fixed view asked for on the command line
     const float dt = Time::fixedDeltaTime();
     Quat wanted;
     if (isTarget2 && target2) {
