@@ -120,7 +120,7 @@ def chase(mid, spec):
          "activeAfter": True, "landPad": "./EndMission"},
         {"type": "AudioSource", "clip": "sounds/crash", "playOnAwake": False},
         # The road is cleared of town traffic for the chase.
-        {"type": "SetTrafic", "disableTraffic": True}]}
+        {"type": "QuietRoads"}]}
     radar = {"template": "radar/Radar", "overrides": {".": {"playerRadar": {"car": "./ChaseCar"}}}}
     root = {"name": "M%d_Content" % mid, "children": [mission, car, {"name": "Route", "children": checks},
                                                        end_pad(pad), radar]}
@@ -265,7 +265,8 @@ def roadblock(mid, spec):
     mission = {"name": "Mission", "components": [
         {"type": "DemolitionHeli", "myRockets": "./RocketPod", "myBeacon": "./Beacon", "CameraFirstPos": "./CamStation",
          "CameraFirstPosEnd": "./CamLook", "JustRoad": True, "audioOk": "./Mission#AudioSource"},
-        {"type": "AudioSource", "clip": "sounds/ok", "playOnAwake": False}]}
+        {"type": "AudioSource", "clip": "sounds/ok", "playOnAwake": False},
+        {"type": "QuietRoads"}]}
     root = {"name": "M%d_Content" % mid, "children": [
         mission, pod, {"name": "Obstacles", "children": obstacles}, pad,
         beacon([round(v, 2) for v in mid_pt]), cam, look]}
