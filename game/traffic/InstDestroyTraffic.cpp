@@ -223,7 +223,7 @@ void wayDiabler::Refresh() {
 void wayDiabler::OnWaypointEnter(Waypoint* w) {
     waypoints.emplace_back(w);
     ++count;
-    w->disabledForSpawn = true;
+    w->Block();
 }
 
 void wayDiabler::OnWaypointExit(Waypoint* w) {
@@ -234,14 +234,14 @@ void wayDiabler::OnWaypointExit(Waypoint* w) {
     } else {
         std::erase_if(waypoints, [w](const Ptr<Waypoint>& p) { return p.get() == w; });
     }
-    w->disabledForSpawn = false;
+    w->Unblock();
 }
 
 void wayDiabler::EnablingWaypointsOnSpawn() {
     for (Collider* c : GetComponents<Collider>()) c->SetEnabled(false);
     transform()->SetParent(nullptr, true);
     for (auto& w : waypoints)
-        if (w) w->disabledForSpawn = false;
+        if (w) w->Unblock();
     waypoints.clear();
     count = 0;
     Destroy(gameObject());

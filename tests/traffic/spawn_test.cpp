@@ -17,11 +17,13 @@ json SpawnScene(int maxCount, float hide = 300.f, bool outside = true) {
         float x = -60.f + 60.f * r;
         std::vector<json> ways;
         int id = 0;
-        // Up the east lane, round a turning loop, down the west lane and round again.
-        for (int k = 0; k <= 40; ++k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + 2.5f, 0.5f, -240.f + 12.f * k}, 100, {}, 0));
+        // Up the east lane, round a turning loop, down the west lane and round again; eased
+        // off ahead of each loop as the generated networks are.
+        auto ease = [](int k) { return k >= 38 ? 100.f - 20.f * float(k - 37) : 100.f; };
+        for (int k = 0; k <= 40; ++k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + 2.5f, 0.5f, -240.f + 12.f * k}, ease(k), {}, 0));
         for (Vec3 q : {Vec3(6, 0.5f, 250), Vec3(3, 0.5f, 256), Vec3(-3, 0.5f, 256), Vec3(-6, 0.5f, 250)})
             ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + q.x, q.y, q.z}, 30, {}, q.x > 0 ? -45.f : 225.f));
-        for (int k = 40; k >= 0; --k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x - 2.5f, 0.5f, -240.f + 12.f * k}, 100, {}, 180));
+        for (int k = 40; k >= 0; --k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x - 2.5f, 0.5f, -240.f + 12.f * k}, ease(40 - k), {}, 180));
         for (Vec3 q : {Vec3(-6, 0.5f, -250), Vec3(-3, 0.5f, -256), Vec3(3, 0.5f, -256), Vec3(6, 0.5f, -250)})
             ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + q.x, q.y, q.z}, 30, {}, q.x < 0 ? 135.f : 45.f));
         chains.push_back(TrafficWorld::Chain(r + 1, ways));
