@@ -124,15 +124,30 @@ bool WriteMovers(int map, const MapBuilder& mb, const std::string& outDir) {
     Vec3 a, b;
     int boats = 0;
     if (place(routes[map - 1][0], a) && place(routes[map - 1][1], b)) {
-        // Out along one side of the line and back along the other, points over deep water only.
+        // Out along one side of the line and back along the other, over deep water only and
+        // clear of what stands in the sea (ships, quays): each side keeps the nearest offset
+        // from the line along which every few metres are open water.
         Vec2 A(a.x, a.z), B(b.x, b.z), d = glm::normalize(B - A), rt = Right(d);
-        std::vector<Vec2> pts;
         const int n = std::max(2, int(glm::length(B - A) / 80.f));
-        for (int k = 0; k <= n; ++k) pts.push_back(A + (B - A) * (float(k) / n) + rt * 25.f);
-        for (int k = n; k >= 0; --k) pts.push_back(A + (B - A) * (float(k) / n) - rt * 25.f);
-        std::vector<Vec2> wet;
-        for (Vec2 p : pts)
-            if (mb.GroundY(p.x, p.y) < -2.f) wet.push_back(p);
+        auto open = [&](Vec2 p) {
+            return mb.GroundY(p.x, p.y) < -2.f && !wf::Physics::CheckSphere({p.x, 10.f, p.y}, 9.f, 1 << 9);
+        };
+        auto side = [&](float sign) {
+            std::vector<Vec2> best;
+            for (float off : {25.f, 45.f, 65.f, 90.f, 120.f}) {
+                std::vector<Vec2> pts;
+                for (int k = 0; k <= n; ++k) pts.push_back(A + (B - A) * (float(k) / n) + rt * (sign * off));
+                bool clear = true;
+                for (size_t k = 0; clear && k + 1 < pts.size(); ++k)
+                    for (float t = 0.f; clear && t <= 1.f; t += 0.1f) clear = open(pts[k] + (pts[k + 1] - pts[k]) * t);
+                if (clear) return pts;
+                if (best.empty()) best = pts;  // nothing clear: the nearest, wet points only
+            }
+            std::erase_if(best, [&](Vec2 p) { return !open(p); });
+            return best;
+        };
+        std::vector<Vec2> wet = side(1.f), back = side(-1.f);
+        wet.insert(wet.end(), back.rbegin(), back.rend());
         if (wet.size() >= 4) {
             json route = {{"name", "SeaRoute"}, {"children", json::array()}};
             for (size_t k = 0; k < wet.size(); ++k) {
