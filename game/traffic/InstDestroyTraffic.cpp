@@ -204,6 +204,9 @@ WF_COMPONENT(shaderAlpha)
 
 void wayDiabler::Refresh() {
     const Vec3 c = transform()->position();
+    if (refreshed_ && Vector3::SqrMagnitude(c - refreshedAt_) < 0.25f) return;
+    refreshed_ = true;
+    refreshedAt_ = c;
     const Vec3 r(radius);
     std::vector<Waypoint*> inside;
     for (Waypoint* w : Waypoint::Near(c - r, c + r))

@@ -125,13 +125,26 @@ void TrafficCar::Update() {
 
 int TrafficCar::stuckRemoved = 0;
 
+void TrafficCar::LookUp() {
+    if (lookedUp_) return;
+    lookedUp_ = true;
+    checker_ = GetComponentInChildren<AIChecker>();
+    inst_ = GetComponent<InstDestroyTraffic>();
+}
+
+AIChecker* TrafficCar::Checker() {
+    LookUp();
+    return checker_.get();
+}
+
 void TrafficCar::UpdateStuck(float dt) {
     if (!aiControl || !carLighto || !wayHolder) return;
-    auto* inst = GetComponent<InstDestroyTraffic>();
+    LookUp();
+    InstDestroyTraffic* inst = inst_.get();
     if (!inst || !inst->setByTrafficManager || !inst->fullInst || inst->goHide) return;
     bool waiting = std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed;
     if (waiting && !aiControl->driving) {
-        auto* checker = GetComponentInChildren<AIChecker>();
+        AIChecker* checker = Checker();
         waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic();
     }
     if (!waiting) {
@@ -153,13 +166,13 @@ void TrafficCar::UpdateGridlock(float dt) {
         carLighto->maxSpeed = std::min(carLighto->maxSpeed, creepSpeed);
         if (creepLeft_ <= 0.f) {
             if (wayPoint) carLighto->maxSpeed = changeMaxSpeed ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
-            auto* checker = GetComponentInChildren<AIChecker>();
+            AIChecker* checker = Checker();
             goBrake(!checker || checker->count <= 0);
             heldFor_ = 0.f;
         }
         return;
     }
-    auto* checker = aiControl->driving ? nullptr : GetComponentInChildren<AIChecker>();
+    AIChecker* checker = aiControl->driving ? nullptr : Checker();
     if (!checker || checker->count <= 0 || !checker->OnlyWaitingCars()) {
         heldFor_ = 0.f;
         return;
@@ -206,7 +219,7 @@ bool AIChecker::OnlyWaitingCars(int depth) const {
         if (other->aiControl->driving && !other->creeping()) return false;  // it will move on by itself
         // A car waiting for the player or a load ahead of it: queue behind it.
         if (depth > 0)
-            if (auto* ahead = other->GetComponentInChildren<AIChecker>(); ahead && !ahead->OnlyWaitingCars(depth - 1))
+            if (auto* ahead = other->Checker(); ahead && !ahead->OnlyWaitingCars(depth - 1))
                 return false;
     }
     return true;
@@ -261,7 +274,7 @@ bool AIChecker::HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen) const {
         seen.push_back(other);
         if (std::fabs(other->carLighto->CurrentSpeed()) > other->stuckSpeed) return false;
         if (other->aiControl->driving) continue;  // trying to move and not moving: wedged
-        auto* ahead = other->GetComponentInChildren<AIChecker>();
+        AIChecker* ahead = other->Checker();
         if (!ahead || ahead->count <= 0 || !ahead->HeldOnlyByTraffic(seen)) return false;
     }
     return true;

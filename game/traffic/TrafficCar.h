@@ -9,8 +9,10 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 
+class AIChecker;
 class CarAIControlLighto;
 class CarControllerLighto;
+class InstDestroyTraffic;
 class Waypoint;
 class Waypoints_Holder;
 namespace wf {
@@ -59,6 +61,8 @@ public:
     float creepSpeed = 3.f;
     float creepTime = 2.5f;
     bool creeping() const { return creepLeft_ > 0.f; }
+    // The car's front sensor (found once; null when it has none).
+    AIChecker* Checker();
 
     // A car of the traffic manager that has not moved for `stuckTime` seconds (give or
     // take a random third, so that one car of a ring goes first) while it tries to drive
@@ -80,6 +84,10 @@ private:
     void UpdateGridlock(float dt);
     void UpdateStuck(float dt);
     float stuckFor_ = 0.f;
+    wf::Ptr<AIChecker> checker_;
+    wf::Ptr<InstDestroyTraffic> inst_;
+    bool lookedUp_ = false;
+    void LookUp();
     float stuckLimit_ = -1.f;
     float heldFor_ = 0.f;
     float creepLeft_ = 0.f;
