@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/world/MapBuilder.h"
 
@@ -403,9 +404,40 @@ bool BuildMap(int map, const std::string& outDir) {
             if (!atEnd) d = -d;  // outwards
             Vec2 rt = Right(d);
             // From the lane arriving at this end round to the lane leaving it.
-            // Wide enough for the bus and the truck (about 10 m of turning radius).
-            for (Vec2 q : {p + d * 6.f + rt * 9.f, p + d * 15.f + rt * 8.f, p + d * 20.f, p + d * 15.f - rt * 8.f,
-                           p + d * 6.f - rt * 9.f}) {
+            // Wide enough for the bus and the truck (about 10 m of turning radius). Pulled
+            // back over the road's end when something stands where it would go (a tree, a
+            // wall): nothing may stand a metre or more above the ground along the loop.
+            auto loopAt = [&](float back) {
+                Vec2 o = p - d * back;
+                return std::vector<Vec2>{o + d * 6.f + rt * 9.f, o + d * 15.f + rt * 8.f, o + d * 20.f,
+                                         o + d * 15.f - rt * 8.f, o + d * 6.f - rt * 9.f};
+            };
+            auto clear = [&](const std::vector<Vec2>& pts) {
+                for (size_t k = 0; k + 1 < pts.size(); ++k)
+                    for (float t = 0.f; t <= 1.f; t += 0.25f) {
+                        Vec2 q = pts[k] + (pts[k + 1] - pts[k]) * t;
+                        if (wf::Physics::CheckSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f, 1 << kGroundLayer,
+                                                     wf::QueryTriggerInteraction::Ignore))
+                            return false;
+                    }
+                return true;
+            };
+            std::vector<Vec2> pts = loopAt(0.f);
+            for (float back : {6.f, 12.f, 18.f, 24.f}) {
+                if (clear(pts)) break;
+                pts = loopAt(back);
+            }
+            if (!clear(pts)) {
+                pts = loopAt(0.f);
+                std::string what;
+                for (Vec2 q : pts)
+                    for (wf::Collider* c : wf::Physics::OverlapSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f,
+                                                                      1 << kGroundLayer, wf::QueryTriggerInteraction::Ignore))
+                        what += " " + c->gameObject()->name();
+                std::fprintf(stderr, "road %s: no clear place for the turning loop at its %s (in the way:%s)\n",
+                             r.name.c_str(), atEnd ? "end" : "start", what.c_str());
+            }
+            for (Vec2 q : pts) {
                 WP w;
                 w.xz = q;
                 w.role = 3;
