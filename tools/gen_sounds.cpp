@@ -444,6 +444,32 @@ Buf Music() {
     return b;
 }
 
+// Menu and garage theme: a 9.6 s loop, slower and warmer than the flight music, with a soft
+// rotor-like pulse under the chords.
+Buf MenuMusic() {
+    int len = N(9.6);
+    Buf b(len + N(0.5));
+    const double chords[4][3] = {{196.0, 246.9, 293.7}, {164.8, 196.0, 246.9}, {130.8, 164.8, 196.0}, {146.8, 185.0, 220.0}};
+    const double melody[16] = {392.0, 440.0, 493.9, 587.3, 493.9, 440.0, 392.0, 329.6,
+                               329.6, 392.0, 440.0, 392.0, 370.0, 440.0, 493.9, 440.0};
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = double(i) / kRate, tl = std::fmod(t, 9.6);
+        int c = int(tl / 2.4) % 4;
+        double ct = std::fmod(tl, 2.4);
+        double pad = 0;
+        for (double f : chords[c]) pad += std::sin(2 * kPi * f * t) + 0.3 * std::sin(2 * kPi * f * 0.5 * t);
+        pad *= 0.1 * std::min(1.0, ct / 0.6) * std::min(1.0, (2.4 - ct) / 0.6 + 0.3);
+        double pulse = 0.08 * std::sin(2 * kPi * 55.0 * t) * (0.5 + 0.5 * std::cos(2 * kPi * 4.0 * t));
+        int m = int(tl / 0.6) % 16;
+        double mt = std::fmod(tl, 0.6);
+        double mel = 0.3 * (std::sin(2 * kPi * melody[m] * t) + 0.25 * std::sin(2 * kPi * melody[m] * 2 * t)) *
+                     Env(mt, 0.02, 0.35);
+        b[i] = pad + pulse + mel;
+    }
+    MakeLoop(b, len);
+    Normalize(b, 0.55);
+    return b;
+}
 
 // Fire: a 3 s loop of low roar with random crackles.
 Buf Fire() {
@@ -628,6 +654,7 @@ int main(int argc, char** argv) {
         {"howl", [] { return Call(19, 2.0, [](double u) { return 380 + 320 * std::sin(kPi * u); }, 0.008, 0.4); }},
         {"growl", [] { return Call(20, 0.9, [](double u) { return 85 + 15 * std::sin(23 * u); }, 0.08, 0.7); }},
         {"music", Music},
+        {"menu_music", MenuMusic},
         {"fire", Fire},
         {"rain", Rain},
         {"thunder", Thunder},

@@ -499,6 +499,13 @@ void Gauges() {
         d.Fill(Circle({32, 24}, 7), RGBA{0, 0, 0, 0.6f});
         d.Fill(Poly({{18, 32}, {46, 32}, {32, 58}}), kWhite);
         Save("gauge/icon_distance", d);
+        Image f(64, 64);  // fuel pump beside the fuel gauge
+        f.Fill(Box({26, 36}, {15, 22}, 3), kWhite);
+        f.Fill(Box({26, 24}, {9, 6}, 1), RGBA{0, 0, 0, 0.6f});
+        f.Fill(Segment({41, 22}, {52, 30}, 3.5f), kWhite);
+        f.Fill(Segment({52, 30}, {52, 50}, 3.5f), kWhite);
+        f.Fill(Segment({52, 50}, {45, 54}, 3.5f), kWhite);
+        Save("gauge/icon_fuel", f);
     }
 }
 
@@ -816,6 +823,105 @@ void MenuIcons() {
     Icon("ui/icon_check", [] { return Union(Segment({22, 50}, {40, 68}, 10), Segment({40, 68}, {76, 28}, 10)); });
     Icon("ui/icon_close", [] { return Cross({48, 48}, 24, 10); });
 }
+
+// ---------------------------------------------------------------- menu and garage
+
+// Menu backgrounds: a frame that darkens the edges over the 3D hangar (1), a daytime sky over
+// hills (2), an evening sky (3) and a chart of the two maps (4).
+void MenuBackgrounds() {
+    const int W = 512, H = 256;
+    {
+        Image im(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float dx = (x + 0.5f) / W - 0.5f, dy = (y + 0.5f) / H - 0.5f;
+                float e = std::clamp((std::sqrt(dx * dx * 1.2f + dy * dy * 2.f) - 0.36f) / 0.4f, 0.f, 1.f);
+                float top = std::clamp(1.f - (y + 0.5f) / (H * 0.22f), 0.f, 1.f);
+                im.px[size_t(y) * W + x] = {0.03f, 0.06f, 0.1f, std::clamp(e * 0.85f + top * 0.45f, 0.f, 0.9f)};
+            }
+        Save("menu/bg1", im);
+    }
+    auto sky = [&](const std::string& name, RGBA zenith, RGBA horizon, RGBA hill1, RGBA hill2, float seed) {
+        Image im(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float v = (y + 0.5f) / H;
+                RGBA c = Mix(zenith, horizon, std::pow(v, 1.6f));
+                float n = Perlin(x / 90.f, y / 40.f, seed, 3);
+                if (v < 0.55f && n > 0.18f) c = Mix(c, C(0xFFFFFF), std::clamp((n - 0.18f) * 2.5f, 0.f, 0.7f) * (0.55f - v) * 2.f);
+                float h1 = 0.62f + 0.08f * Perlin(x / 140.f, seed, 1.f, 3);
+                float h2 = 0.76f + 0.06f * Perlin(x / 80.f, seed, 2.f, 3);
+                if (v > h1) c = Mix(hill1, hill2, std::clamp((v - h1) * 3.f, 0.f, 0.4f));
+                if (v > h2) c = Mix(hill2, C(0x10181E), std::clamp((v - h2) * 2.f, 0.f, 0.5f));
+                im.px[size_t(y) * W + x] = c;
+            }
+        Save(name, im);
+    };
+    sky("menu/bg2", C(0x2F6FB5), C(0xBFE3F5), C(0x5E9E5A), C(0x2F5E35), 0.3f);
+    sky("menu/bg3", C(0x2B2260), C(0xF5A25D), C(0x5B4A6E), C(0x2A2238), 1.7f);
+    {
+        Image im(W, H, C(0x1F4E6B));
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float n = Perlin(x / 110.f, y / 110.f, 4.2f, 5);
+                RGBA c = n < -0.05f ? C(0x1F4E6B) : Mix(C(0x5F8F4E), C(0xC9B98A), std::clamp(n * 1.6f, 0.f, 1.f));
+                float contour = std::abs(std::fmod(n * 12.f + 24.f, 1.f) - 0.5f);
+                if (n >= -0.05f && contour < 0.06f) c = Mix(c, C(0x2E4A2A), 0.35f);
+                if ((x % 64) == 0 || (y % 64) == 0) c = Mix(c, C(0xFFFFFF), 0.12f);
+                im.px[size_t(y) * W + x] = c;
+            }
+        Save("menu/bg4", im);
+    }
+}
+
+// The garage colour wheel: hue around the centre (0 at the right, counter-clockwise), white
+// at the centre, full colour at the rim; the garage turns a touch into the same colour.
+void ColorWheel() {
+    const int S = 256;
+    Image im(S, S);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            float dx = (x + 0.5f) / S * 2.f - 1.f, dy = 1.f - (y + 0.5f) / S * 2.f;  // image rows go down
+            float r = std::sqrt(dx * dx + dy * dy);
+            if (r > 1.f) continue;
+            float h = std::atan2(dy, dx) / 6.2831853f;
+            if (h < 0) h += 1.f;
+            float h6 = h * 6.f, f = h6 - std::floor(h6), sat = std::min(1.f, r);
+            float p = 1.f - sat, q = 1.f - sat * f, t = 1.f - sat * (1.f - f);
+            RGBA c;
+            switch (int(h6) % 6) {
+                case 0: c = {1, t, p, 1}; break;
+                case 1: c = {q, 1, p, 1}; break;
+                case 2: c = {p, 1, t, 1}; break;
+                case 3: c = {p, q, 1, 1}; break;
+                case 4: c = {t, p, 1, 1}; break;
+                default: c = {1, p, q, 1}; break;
+            }
+            c.a = std::clamp((1.f - r) * S * 0.5f, 0.f, 1.f);
+            im.px[size_t(y) * S + x] = c;
+        }
+    Save("menu/color_wheel", im);
+}
+
+// Pictures of the two maps on the map-choice cards.
+void MapCards() {
+    const int W = 256, H = 144;
+    for (int m = 1; m <= 2; ++m) {
+        Image im(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float v = (y + 0.5f) / H;
+                RGBA c = Mix(m == 1 ? C(0x7FC1EA) : C(0x9FB8D0), C(0xE8F4FA), v);
+                float ridge = (m == 1 ? 0.55f : 0.4f) + 0.12f * Perlin(x / 50.f, float(m), 0.5f, 4);
+                if (v > ridge) c = m == 1 ? Mix(C(0x6FA85A), C(0x3C6E33), (v - ridge) * 2.f)
+                                          : Mix(C(0x8C8F96), C(0x4D5A4F), (v - ridge) * 2.f);
+                if (m == 2 && v > ridge && v < ridge + 0.06f) c = Mix(c, C(0xFFFFFF), 0.7f);  // snow line
+                if (v > 0.86f) c = m == 1 ? C(0x3C7FB0) : C(0x2F6D9E);                          // lake / sea
+                im.px[size_t(y) * W + x] = c;
+            }
+        Save("menu/map" + std::to_string(m), im);
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -830,6 +936,9 @@ int main(int argc, char** argv) {
     Radar();
     Ground();
     MenuIcons();
+    MenuBackgrounds();
+    ColorWheel();
+    MapCards();
     std::printf("%d textures written to %s\n", g_written, g_root.string().c_str());
     return g_failed ? 1 : 0;
 }

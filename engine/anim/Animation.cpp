@@ -73,7 +73,7 @@ float AnimationClip::WrapTime(float t) const {
     }
 }
 
-std::shared_ptr<AnimationClip> LoadAnimationClip(const std::string& name) {
+std::shared_ptr<AnimationClip> LoadAnimationClip(const std::string& name) try {
     std::string rel = name.rfind("animations/", 0) == 0 ? name + ".json" : "animations/" + name + ".json";
     auto text = Resources::LoadText(rel);
     if (!text) return nullptr;
@@ -86,6 +86,10 @@ std::shared_ptr<AnimationClip> LoadAnimationClip(const std::string& name) {
     }
     if (c->name.empty()) c->name = name;
     return c;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("animation {}: {}", name, e.what());
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- mixer

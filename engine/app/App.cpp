@@ -11,11 +11,13 @@
 #include <nlohmann/json.hpp>
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/gui/UI.h"
 #include "engine/input/Input.h"
 
 namespace wf {
@@ -200,6 +202,24 @@ struct ScriptPlayer::Event {
 
 namespace {
 Vec2 ToBottomLeft(Vec2 topLeft) { return {topLeft.x, float(Screen::height()) - topLeft.y}; }
+
+// Presses a shown button or toggle by object name, as a tap on it would.
+void PressWidget(const std::string& name) {
+    GameObject* go = GameObject::Find(name);
+    if (!go) {
+        Log::Error("script click: no shown object named \"{}\"", name);
+        return;
+    }
+    if (auto* b = go->GetComponent<UIButton>()) {
+        if (!b->isActiveAndEnabled() || !b->IsInteractable()) Log::Warn("script click: \"{}\" does not take clicks now", name);
+        else b->Press();
+    } else if (auto* t = go->GetComponent<Toggle>()) {
+        if (!t->isActiveAndEnabled() || !t->IsInteractable()) Log::Warn("script click: \"{}\" does not take clicks now", name);
+        else t->SetIsOn(!t->isOn);
+    } else {
+        Log::Error("script click: \"{}\" is neither a button nor a toggle", name);
+    }
+}
 
 // Longest hold or drag a script event may ask for (a drag feeds one move per frame).
 constexpr double kMaxScriptHold = 3600.0;
@@ -413,6 +433,11 @@ bool ScriptPlayer::ParseEvent(const nlohmann::json& e, const std::string& where,
                 return fail(where + ": \"tilt\" needs [x, y, z] in g");
             Vec3 a(tj[0].get<float>(), tj[1].get<float>(), tj[2].get<float>());
             ev->apply = [a](ScriptPlayer&) { Input::FeedAcceleration(a, true); };
+        } else if (e.contains("click")) {
+            if (!e["click"].is_string() || e["click"].get<std::string>().empty())
+                return fail(where + ": \"click\" needs the name (or path) of a button or toggle");
+            std::string name = e["click"].get<std::string>();
+            ev->apply = [name](ScriptPlayer&) { PressWidget(name); };
         } else if (e.contains("quit")) {
             ev->apply = [](ScriptPlayer& sp) { sp.quit_ = true; };
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 // What the game asks of the running application: language, device kind, data folder,
 // opening links, quitting.
+#include <functional>
 #include <string>
 
 namespace wf::Application {
@@ -16,8 +17,10 @@ bool IsMobilePlatform();
 const std::string& PersistentDataPath();
 void SetPersistentDataPath(const std::string& p);
 // Opens a web or store link in the system's handler. Only http(s) and market: links are
-// passed on; the link is handed over as one argument, never through a shell.
+// passed on, to the system's link opener (never through a shell).
 bool OpenURL(const std::string& url);
+// The window back end installs the system's link opener.
+void SetUrlOpener(std::function<bool(const std::string&)> opener);
 // Links opened so far (tests and headless runs record instead of opening).
 const std::string& LastOpenedURL();
 void Quit();

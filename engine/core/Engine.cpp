@@ -69,10 +69,26 @@ template <class F> void Pass(F&& fn, Call call = Call::Any) {
     if (pool.size() <= depth) pool.resize(depth + 1);
     auto& list = pool[depth];
     list.clear();
+    // Per scene and call, the components whose type has the call at all (most meshes,
+    // colliders and waypoints have none), kept until a component joins or leaves.
+    struct Candidates {
+        const Scene* scene = nullptr;
+        uint64_t version = 0;
+        std::vector<Component*> list;
+    };
+    static Candidates cache[2][5];
+    int slot = 0;
     ForScenes([&](Scene* s) {
-        for (Component* c : s->components())
-            if (c->started() && c->isActiveAndEnabled() && !c->IsDestroyPending() && Overrides(c, call))
-                list.emplace_back(c);
+        Candidates& k = cache[slot++ & 1][int(call)];
+        if (k.scene != s || k.version != s->componentsVersion()) {
+            k.scene = s;
+            k.version = s->componentsVersion();
+            k.list.clear();
+            for (Component* c : s->components())
+                if (Overrides(c, call)) k.list.push_back(c);
+        }
+        for (Component* c : k.list)
+            if (c->started() && c->isActiveAndEnabled() && !c->IsDestroyPending()) list.emplace_back(c);
     });
     ++depth;  // a callback may run a nested pass (e.g. SendMessage into a GUI pass)
     for (size_t i = 0; i < list.size(); ++i) {

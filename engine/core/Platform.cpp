@@ -1,12 +1,9 @@
-#include <spawn.h>
-#include <sys/wait.h>
+#include <functional>
 #include <cstdlib>
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
-
-extern char** environ;
 
 namespace wf {
 namespace Screen {
@@ -31,6 +28,7 @@ void SetSleepTimeoutNever(bool) {}
 namespace Application {
 namespace {
 std::string g_forced, g_dataPath, g_lastUrl;
+std::function<bool(const std::string&)> g_urlOpener;
 bool g_touch = false, g_focused = true;
 }  // namespace
 std::string SystemLanguage() {
@@ -63,14 +61,13 @@ bool OpenURL(const std::string& url) {
         Log::Info("OpenURL (headless, not opened): {}", url);
         return true;
     }
-    pid_t pid;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-        Log::Warn("OpenURL: xdg-open is not available");
+    if (!g_urlOpener) {
+        Log::Warn("OpenURL: this build has no link opener; not opened: {}", url);
         return false;
     }
-    return true;
+    return g_urlOpener(url);
 }
+void SetUrlOpener(std::function<bool(const std::string&)> opener) { g_urlOpener = std::move(opener); }
 const std::string& LastOpenedURL() { return g_lastUrl; }
 void Quit() { Engine::RequestQuit(); }
 bool IsFocused() { return g_focused; }

@@ -26,7 +26,7 @@ void Defaults() {
 [[maybe_unused]] const bool g_init = (Defaults(), true);
 }  // namespace
 
-bool Load() {
+bool Load() try {
     Defaults();
     auto text = Resources::LoadText("project.json", false);
     if (!text) return false;
@@ -55,6 +55,11 @@ bool Load() {
                     SetLayersCollide(pair[0].get<int>(), pair[1].get<int>(), false);
     }
     return true;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("assets/project.json: {}; using default project settings", e.what());
+    Defaults();
+    return false;
 }
 const std::string& LayerName(int layer) {
     static const std::string none;

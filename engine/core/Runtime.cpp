@@ -91,7 +91,7 @@ void SceneRuntime::Reset() {
 
 void SceneRuntime::RegisterComponent(Component* c) {
     Scene* s = c->gameObject()->scene();
-    if (s) s->components_.push_back(c);
+    if (s) s->components_.push_back(c), s->Touch();
 }
 
 void SceneRuntime::Place(std::unique_ptr<GameObject> root, Scene* scene,
@@ -106,6 +106,7 @@ void SceneRuntime::Place(std::unique_ptr<GameObject> root, Scene* scene,
         g->scene_ = scene;
         for (auto& c : g->components_) scene->components_.push_back(c.get());
     }
+    scene->Touch();
     Transform* p = r->transform()->parent();
     Activate(r, p ? p->gameObject()->activeInHierarchy() : true);
 }
@@ -222,6 +223,7 @@ void SceneRuntime::FreeObjectTree(GameObject* go, bool callbacks) {
         comps.erase(std::remove_if(comps.begin(), comps.end(),
                                    [&](Component* c) { return dead.count(c->gameObject()) != 0; }),
                     comps.end());
+        s->Touch();
         auto& objs = s->objects_;
         objs.erase(std::remove_if(objs.begin(), objs.end(), [&](auto& o) { return dead.count(o.get()) != 0; }),
                    objs.end());
@@ -261,6 +263,7 @@ void SceneRuntime::ProcessDestroys() {
             if (Scene* s = go->scene()) {
                 auto& comps = s->components_;
                 comps.erase(std::remove(comps.begin(), comps.end(), c), comps.end());
+                s->Touch();
             }
             auto& v = go->components_;
             v.erase(std::remove_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; }), v.end());
@@ -309,6 +312,8 @@ void SceneRuntime::MoveToPersistent(GameObject* go) {
         to->objects_.push_back(std::move(o));
     }
     for (Component* c : comps) to->components_.push_back(c);
+    from->Touch();
+    to->Touch();
 }
 
 void DontDestroyOnLoad(GameObject* go) {
@@ -521,7 +526,7 @@ std::unique_ptr<GameObject> SceneRuntime::BuildObject(const json& j, LoadContext
     return go;
 }
 
-std::unique_ptr<GameObject> SceneRuntime::BuildPrefab(const Prefab& p, std::vector<std::unique_ptr<GameObject>>& all) {
+std::unique_ptr<GameObject> SceneRuntime::BuildPrefab(const Prefab& p, std::vector<std::unique_ptr<GameObject>>& all) try {
     LoadContext ctx;
     ctx.file = p.file();
     GameObject* rootRaw = nullptr;
@@ -541,6 +546,10 @@ std::unique_ptr<GameObject> SceneRuntime::BuildPrefab(const Prefab& p, std::vect
     auto deferred = std::move(ctx.deferred);
     for (auto& d : deferred) d();
     return root;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("<{}>: {}; the template is not created", p.file(), e.what());
+    return nullptr;
 }
 
 std::unique_ptr<GameObject> SceneRuntime::CloneTree(GameObject* src, std::vector<std::unique_ptr<GameObject>>& all) {
@@ -639,7 +648,7 @@ void SceneRuntime::UnloadActive() {
     Trace::ClearValues();
 }
 
-bool SceneRuntime::LoadSceneJson(const json& j, const std::string& name, const std::string& file) {
+bool SceneRuntime::LoadSceneJson(const json& j, const std::string& name, const std::string& file) try {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         Log::Error("{}: a scene needs an \"objects\" list", file);
         return false;
@@ -698,6 +707,10 @@ bool SceneRuntime::LoadSceneJson(const json& j, const std::string& name, const s
     Log::Info("scene \"{}\" loaded ({} objects{})", s->name(), s->objects_.size(),
               ctx.errors ? fmt::format(", {} errors", ctx.errors) : "");
     return true;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("{}: {}; the scene is not loaded", file, e.what());
+    return false;
 }
 
 namespace {
@@ -840,7 +853,9 @@ bool LoadSceneNow(const std::string& name) {
     return SceneRuntime::LoadSceneJson(*j, *exact, file);
 }
 bool LoadSceneFromJson(const json& scene, const std::string& nameForErrors) {
-    return SceneRuntime::LoadSceneJson(scene, scene.value("name", nameForErrors), nameForErrors);
+    const auto name = scene.find("name");
+    const bool named = scene.is_object() && name != scene.end() && name->is_string();
+    return SceneRuntime::LoadSceneJson(scene, named ? name->get<std::string>() : nameForErrors, nameForErrors);
 }
 Scene* GetActiveScene() { return SceneRuntime::active(); }
 Scene* PersistentScene() { return EnsurePersistent(); }

@@ -12,7 +12,7 @@ namespace wf {
 
 class Scene {
 public:
-    explicit Scene(std::string name) : name_(std::move(name)) {}
+    explicit Scene(std::string name) : name_(std::move(name)) { Touch(); }
     ~Scene();
     const std::string& name() const { return name_; }
     std::vector<GameObject*> GetRootGameObjects() const;
@@ -22,6 +22,9 @@ public:
     const std::vector<Component*>& components() const { return components_; }
     bool isPersistent() const { return persistent_; }
     void SetPersistent(bool p) { persistent_ = p; }
+    // Changes whenever a component joins or leaves the scene (unique across scenes), so
+    // that lists derived from components() can be kept until it changes.
+    uint64_t componentsVersion() const { return componentsVersion_; }
 
 private:
     friend class SceneRuntime;
@@ -31,6 +34,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // every component of the scene, in creation order
     bool persistent_ = false;
+    uint64_t componentsVersion_ = 0;
+    void Touch() {
+        static uint64_t counter = 0;
+        componentsVersion_ = ++counter;
+    }
 };
 
 class AsyncOperation {

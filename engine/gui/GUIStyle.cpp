@@ -349,7 +349,7 @@ GUIStyle& GUISkin::AddStyle(const GUIStyle& style) {
     return custom_.back();
 }
 
-std::shared_ptr<GUISkin> GUISkin::FromJson(const std::string& text, const std::string& src) {
+std::shared_ptr<GUISkin> GUISkin::FromJson(const std::string& text, const std::string& src) try {
     auto skin = std::make_shared<GUISkin>();
     skin->name = src;
     auto j = nlohmann::json::parse(text, nullptr, false, true);
@@ -391,6 +391,12 @@ std::shared_ptr<GUISkin> GUISkin::FromJson(const std::string& text, const std::s
     };
     for (auto it = styles->begin(); it != styles->end(); ++it) read(it.key());
     return skin;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("GUI skin {}: {}; using the built-in skin", src, e.what());
+    auto fallback = std::make_shared<GUISkin>();
+    fallback->name = src;
+    return fallback;
 }
 
 std::shared_ptr<GUISkin> GUISkin::Load(const std::string& name) {

@@ -320,7 +320,7 @@ void SetButtonOverride(const std::string& name, std::optional<bool> v) {
         g.buttonOverride.erase(name);
 }
 
-void LoadAxes() {
+void LoadAxes() try {
     g.axes.clear();
     g.buttons.clear();
     auto text = Resources::LoadText("input/axes.json", false);
@@ -381,6 +381,11 @@ void LoadAxes() {
             if (m.is_number_integer()) d.mouseButtons.push_back(m.get<int>());
         g.buttons.push_back(d);
     }
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("assets/input/axes.json: {}; no named axes", e.what());
+    g.axes.clear();
+    g.buttons.clear();
 }
 
 void Reset() {

@@ -450,7 +450,7 @@ InputActionAsset::~InputActionAsset() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
-std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(const std::string& text, std::string* error) {
+std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(const std::string& text, std::string* error) try {
     auto fail = [&](const std::string& m) -> std::unique_ptr<InputActionAsset> {
         Log::Error("Input actions: {}", m);
         if (error) *error = m;
@@ -542,6 +542,11 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(const std::string& 
         asset->maps_.push_back(std::move(map));
     }
     return asset;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("Input actions: {}", e.what());
+    if (error) *error = e.what();
+    return nullptr;
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::Load(const std::string& name) {

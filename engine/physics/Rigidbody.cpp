@@ -106,7 +106,14 @@ btVector3 TorqueForAcceleration(btRigidBody* b, const btVector3& alpha) {
 }
 }  // namespace
 
+// A mass (or kinematic flag) written since the last physics sync takes effect before a force
+// is applied: an impulse given right after setting the mass must move the body it describes.
+void Rigidbody::SyncPendingFields() {
+    if (data_->live && (mass != data_->mass || isKinematic != data_->kinematic)) PhysicsWorld::Get().SyncBodyFields(this);
+}
+
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
+    SyncPendingFields();
     btRigidBody* b = data_->body.get();
     if (!b || data_->kinematic || !data_->live || !Finite(this, f, "force")) return;
     b->activate(true);
@@ -122,6 +129,7 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(transform()->rotation() * f, mode); }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
+    SyncPendingFields();
     btRigidBody* b = data_->body.get();
     if (!b || data_->kinematic || !data_->live || !Finite(this, t, "torque")) return;
     b->activate(true);

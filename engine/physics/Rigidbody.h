@@ -82,6 +82,7 @@ public:
     btRigidBody* bulletBody() const;
 
 private:
+    void SyncPendingFields();
     friend class physics::PhysicsWorld;
     std::unique_ptr<physics::BodyData> data_;
 };

@@ -5,6 +5,7 @@
 #include <stb/stb_image_write.h>
 #include <cstdlib>
 #include "engine/app/App.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -37,6 +38,12 @@ public:
         }
         fullscreen_ = window_.fullscreen();
         Screen::SetFullScreen(fullscreen_);
+        if (!offscreen)
+            Application::SetUrlOpener([](const std::string& url) {
+                if (SDL_OpenURL(url.c_str()) == 0) return true;
+                Log::Warn("OpenURL: {}", SDL_GetError());
+                return false;
+            });
         if (offscreen && (window_.width() != opts.width || window_.height() != opts.height))
             Log::Warn("Window: asked for {}x{}, got {}x{}", opts.width, opts.height, window_.width(), window_.height());
         return true;
@@ -111,6 +118,7 @@ public:
     }
 
     void Shutdown() override {
+        Application::SetUrlOpener(nullptr);
         RenderDevice::Destroy();
         window_.Close();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

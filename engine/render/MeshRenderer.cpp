@@ -14,10 +14,12 @@ void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
     t.Field("size", &MeshFilter::size);
     t.Field("offset", &MeshFilter::offset);
     t.Field("segments", &MeshFilter::segments);
+    t.Field("mesh", &MeshFilter::meshAsset);
 }
 
 std::shared_ptr<Mesh> MeshFilter::mesh() {
     if (custom_) return custom_;
+    if (meshAsset.ptr) return meshAsset.ptr;
     if (built_) return built_;
     int seg = std::clamp(segments, 3, 256);
     built_ = MeshBuilder::SharedShape(shape, size, offset, seg);
@@ -30,9 +32,9 @@ std::shared_ptr<Mesh> MeshFilter::mesh() {
 }
 
 Mesh* MeshFilter::renderMesh(Mat4& local) {
-    if (custom_) {
+    if (custom_ || meshAsset.ptr) {
         local = Mat4(1.f);
-        return custom_.get();
+        return custom_ ? custom_.get() : meshAsset.ptr.get();
     }
     if (!unit_ && !built_) {
         int seg = std::clamp(segments, 3, 256);

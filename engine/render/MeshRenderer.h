@@ -1,5 +1,5 @@
 #pragma once
-// MeshFilter (which mesh: a procedural shape by name, or one set from code) and
+// MeshFilter (which mesh: a procedural shape by name, a stored mesh, or one set from code) and
 // MeshRenderer (how it looks). A renderer is visible while it is enabled and its object is
 // active.
 #include <memory>
@@ -7,6 +7,7 @@
 #include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -18,6 +19,9 @@ public:
     Vec3 size{1.f};
     Vec3 offset{0.f};
     int segments = 16;
+    // A stored mesh by resource name ("heli/Heli3:Body", see MeshFile.h); drawn instead of
+    // the shape when it loads.
+    Res<Mesh> meshAsset;
 
     static void Reflect(TypeBuilder<MeshFilter>& t);
 

@@ -1,4 +1,5 @@
 #include "engine/render/RenderSystem.h"
+#include "engine/render/MeshFile.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -179,6 +180,7 @@ void RenderSystem::Init() {
     gTerrainDetail = 1.f;
     gResolutionScale = 1.f;
     RegisterTextureLoader();
+    MeshFile::RegisterLoader();
     RenderSettings::Reset();
     SetTextRasterizer(&RasterizeText);
 }

@@ -105,7 +105,7 @@ void Terrain::SetHeights(std::vector<float> h, int res) {
     ++heightsVersion_;
 }
 
-void Terrain::Generate() {
+void Terrain::Generate() try {
     int n = std::max(2, resolution);
     resolution = n;
     heights.assign(size_t(n) * size_t(n), baseHeight);
@@ -257,6 +257,9 @@ void Terrain::Generate() {
     for (float& h : heights) h = Mathf::Clamp(h, -size.y, size.y);
     generated_ = true;
     ++heightsVersion_;
+} catch (const nlohmann::json::exception& e) {
+    // A field of the wrong type: the message names the file and the field.
+    Log::Error("Terrain \"{}\": {}; some of its shape is missing", gameObject() ? gameObject()->name() : "?", e.what());
 }
 
 float Terrain::HeightAt(int ix, int iz) const {

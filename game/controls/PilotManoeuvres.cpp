@@ -283,3 +283,25 @@ PilotStatus Follow::Step(const PilotView& v, PilotWorld& w, PilotSticks& out) {
     out.altitude() = PilotLaw::Altitude(v, std::max(goal.y, floor), 10.f, 6.f) + 0.02f * t->velocity.y;
     return PilotStatus::Running;
 }
+
+// ---------------------------------------------------------------- HoldSling
+
+PilotStatus HoldSling::Step(const PilotView& v, PilotWorld& w, PilotSticks& out) {
+    if (!LiftOff(v, out)) return PilotStatus::Running;
+    const std::optional<PilotTarget> load = load_ ? load_() : std::nullopt;
+    out.altitude() = PilotLaw::Altitude(v, height_, 4.f, 3.f);
+    out.turn() = PilotLaw::Heading(v, v.yaw);
+    if (!load) {
+        PilotLaw::Velocity(v, Vec3(0.f), out);
+        return PilotStatus::Running;
+    }
+    distance_ = PilotHorizontalDistance(load->position, goal_);
+    // Pushing the rotor toward the side the load hangs out to damps the swing (the line's pull
+    // then works against the swing); a weaker pull takes the rotor, and so the load, to the goal.
+    const Vec3 swing = Flat(load->position - v.position);
+    const Vec3 wanted = ClampLength((goal_ - v.position) * 0.4f + swing * 1.5f, maxSpeed_);
+    PilotLaw::Velocity(v, wanted, out);
+    const bool steady = distance_ < tolerance_ && FlatLength(load->velocity) < 0.8f && FlatLength(swing) < 1.5f;
+    still_ = steady ? still_ + v.dt : 0.f;
+    return still_ >= 1.f ? PilotStatus::Done : PilotStatus::Running;
+}

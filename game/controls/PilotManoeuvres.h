@@ -147,3 +147,22 @@ private:
     float distance_ = 0.f;
     std::optional<wf::Vec3> hold_;
 };
+
+// Carry a hanging load steadily to a point: the helicopter moves toward the goal while
+// leaning toward the load's swing, which damps it (the suspension point follows the load).
+// Done when the load hangs still within `tolerance` of the point seen from above.
+class HoldSling : public Manoeuvre {
+public:
+    HoldSling(PilotTargetSource load, wf::Vec3 goal, float height, float tolerance = 2.f, float maxSpeed = 8.f)
+        : load_(std::move(load)), goal_(goal), height_(height), tolerance_(tolerance), maxSpeed_(maxSpeed) {}
+    const char* Name() const override { return "HoldSling"; }
+    PilotStatus Step(const PilotView& v, PilotWorld& w, PilotSticks& out) override;
+    float Remaining(const PilotView& v) const override { return distance_; }
+
+private:
+    PilotTargetSource load_;
+    wf::Vec3 goal_;
+    float height_, tolerance_, maxSpeed_;
+    float distance_ = 0.f;
+    float still_ = 0.f;
+};

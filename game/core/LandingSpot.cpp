@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/terrain/Terrain.h"
 #include "game/world/Props.h"
@@ -14,6 +13,12 @@ using namespace wf;
 void LandingSpot::Reflect(TypeBuilder<LandingSpot>& t) {
     t.Field("searchRadius", &LandingSpot::searchRadius).Field("footprint", &LandingSpot::footprint);
     t.Field("maxRise", &LandingSpot::maxRise).Field("minAboveWater", &LandingSpot::minAboveWater);
+}
+
+bool LandingSpot::Cluttered(float x, float groundY, float z, float footprint) {
+    // A helicopter needs its rotor's room: no tree, mast or wall over the spot.
+    constexpr int kSolidScenery = ~((1 << 2) | (1 << 4) | (1 << 8) | (1 << 10) | (1 << 16));
+    return Physics::CheckSphere({x, groundY + footprint + 1.f, z}, footprint, kSolidScenery, QueryTriggerInteraction::Ignore);
 }
 
 Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater,
@@ -31,15 +36,7 @@ Vec2 LandingSpot::Search(float x, float z, float radius, float footprint, float 
                 lo = std::min(lo, h);
                 hi = std::max(hi, h);
             }
-        if (lo <= water + minAboveWater || hi - lo > maxRise) return false;
-        // Nothing built there: a sphere the size of the spot dropped from the sky must reach
-        // the terrain first (houses, masts, trees and roads are in the way).
-        RaycastHit hit;
-        const int mask = ~((1 << 2) | (1 << 8) | (1 << 16));
-        if (Physics::SphereCast(Vec3(px, hi + 120.f, pz), footprint, Vec3(0, -1, 0), hit, 200.f, mask,
-                                QueryTriggerInteraction::Ignore))
-            if (hit.collider && !hit.collider->gameObject()->GetComponent<Terrain>()) return false;
-        return true;
+        return lo > water + minAboveWater && hi - lo <= maxRise && !Cluttered(px, hi, pz, footprint);
     };
     if (fits(x, z)) return {x, z};
     // Rings of growing radius, 12 m apart, sampled every ~10 m of circumference.

@@ -16,6 +16,8 @@ public:
     float spacing = 30.f;  // least distance to the landing places placed before it under the same parent
 
     // The first level, dry spot of a spiral search around (x, z); the place itself when none.
+    // True when scenery stands over a spot of that half size on the ground at (x, z).
+    static bool Cluttered(float x, float groundY, float z, float footprint);
     static wf::Vec2 Search(float x, float z, float radius, float footprint, float maxRise, float minAboveWater,
                            const std::vector<wf::Vec2>& taken = {}, float spacing = 0.f);
 

@@ -15,6 +15,8 @@
 #include "game/core/Config.h"
 #include "game/core/CosSinFast.h"
 #include "game/core/InitMissions.h"
+#include "game/menus/HeliLineup.h"
+#include "game/menus/Menu46.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/gui/GUIStyle.h"
 
@@ -100,14 +102,7 @@ GameObject* StartUp::PlacePlayer() {
                    Prefs::GetFloat("lastposz" + n, defPos.z));
     const Vec3 rot(Prefs::GetFloat("lastrotx" + n, 0.f), Prefs::GetFloat("lastroty" + n, 0.f),
                    Prefs::GetFloat("lastrotz" + n, 0.f));
-    const std::string model = "heli/Heli" + std::to_string(Config::CAR);
-    const Prefab* p = Resources::LoadPrefab(model);
-    if (!p && Config::CAR != 1) {
-        Log::Error("StartUp: helicopter model \"{}\" is missing, using heli/Heli1", model);
-        p = Resources::LoadPrefab("heli/Heli1");
-    }
-    if (!p) return nullptr;
-    GameObject* go = Instantiate(p, pos, Quaternion::Euler(rot));
+    GameObject* go = HeliLineup::SpawnFlying(Config::CAR, pos, Quaternion::Euler(rot), Config::COLORCAR);
     if (go) go->SetName("Player");
     Config::refreshObjectQualityTime = 999.f;
     return go;
@@ -130,7 +125,10 @@ void StartUp::Awake() {
     EnsureServiceObject("ClicButton");
     EnsureServiceObject("RURController");
     EnsureServiceObject("Admob");
-    if (initCAR) PlacePlayer();
+    if (initCAR) {
+        Menu46::mapNubmer = MapN;  // the garage's Play returns to this map
+        PlacePlayer();
+    }
 }
 
 void StartUp::Start() {

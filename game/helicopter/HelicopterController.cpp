@@ -80,11 +80,55 @@ void HelicopterController::Awake() {
 
 void HelicopterController::Start() {
     terrain = Terrain::activeTerrain();
-    lastGroundPosition = transform()->position();
-    lastGroundYaw = transform()->eulerAngles().y;
     if (!missionsObject) missionsObject = GameObject::Find("Missions");
     if (!cameraObject) cameraObject = GameObject::Find("Main Camera");
+    FindSkids();
     InitHeli();
+}
+
+void HelicopterController::FindSkids() {
+    skids.clear();
+    for (Collider* c : GetComponentsInChildren<Collider>(true)) {
+        if (c->isTrigger || !c->CompareTag(kTagLanding)) continue;
+        Skid s;
+        s.collider = c;
+        const Vec3 scale = c->transform()->lossyScale();
+        if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) s.bottom = cap->radius * std::max(scale.x, scale.z);
+        else if (auto* box = dynamic_cast<BoxCollider*>(c)) s.bottom = box->size.y * 0.5f * scale.y;
+        else if (auto* sph = dynamic_cast<SphereCollider*>(c)) s.bottom = sph->radius * scale.y;
+        skids.push_back(s);
+    }
+}
+
+// A thin skid meeting the terrain fast can pass through the heightfield's surface within one
+// step; the helicopter then rests with its skids under the ground and the surface holds it
+// down from above, so it can never take off again. Nothing may stand below the terrain:
+// lift the helicopter back onto it.
+void HelicopterController::KeepSkidsAboveTerrain() {
+    if (!terrain || skids.empty()) return;
+    // Only a skid whose middle went under the collision surface is stuck. The surface is found
+    // by a ray from above, not by sampling the height map: the two differ by centimetres on a
+    // slope, and lifting a skid that merely rests on the triangles would keep the helicopter
+    // hovering over its pad for ever.
+    float deficit = 0.f;
+    bool sunk = false;
+    for (const Skid& s : skids) {
+        if (!s.collider || !s.collider->gameObject()->activeInHierarchy()) continue;
+        const Vec3 c = s.collider->transform()->TransformPoint(s.collider->LocalCenter());
+        float ground = -Mathf::Infinity;
+        for (const RaycastHit& h : Physics::RaycastAll(c + Vec3(0.f, 30.f, 0.f), Vec3(0.f, -1.f, 0.f), 30.f + s.bottom,
+                                                       Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+            if (h.collider && h.collider->gameObject()->GetComponent<Terrain>()) ground = std::max(ground, h.point.y);
+        if (ground == -Mathf::Infinity) continue;
+        sunk |= c.y < ground;
+        deficit = std::max(deficit, ground - (c.y - s.bottom));
+    }
+    if (!sunk || deficit <= 0.05f) return;
+    transform()->SetPosition(transform()->position() + Vec3(0.f, deficit, 0.f));
+    if (rigid) {
+        Vec3 v = rigid->velocity();
+        if (v.y < 0.f) rigid->SetVelocity(Vec3(v.x, 0.f, v.z));
+    }
 }
 
 void HelicopterController::OnDisable() {
@@ -204,11 +248,16 @@ void HelicopterController::FixedUpdate() {
         return;
     }
     if (IsPaleContact && SparksEffects) SparksEffects->transform()->SetPosition(paleContactPos);
+    KeepSkidsAboveTerrain();
 
     ManageInput(dt);
 
     if (IsOnGround) {
         SpeedTotal = 0.f;
+        // What the instruments and the crash test read is the real vertical speed, not the
+        // one of the touchdown.
+        SpeedAltitude = rigid ? rigid->velocity().y : 0.f;
+        GroundSpeed = 0.f;
         EngineOnGround(dt);
         GroundingProcess();
     } else {
@@ -224,6 +273,10 @@ void HelicopterController::FixedUpdate() {
         StrafeProcess();
         TiltProcess(dt);
         SpeedTotal = rigid ? Vector3::Magnitude(rigid->velocity()) : 0.f;
+        if (rigid) {
+            const Vec3 v = rigid->velocity();
+            GroundSpeed = std::sqrt(v.x * v.x + v.z * v.z);
+        }
         if (SpeedTotal < LAND_MAXSPEED) TurbulanceProcess(dt);
     }
 
@@ -427,10 +480,6 @@ void HelicopterController::statusGround(bool onGround) {
             rigid->constraints = RigidbodyConstraints_None;
             rigid->angularDrag = 2.f;
         }
-        if (!IsCrashing) {
-            lastGroundPosition = transform()->position() + Vec3(0.f, 0.05f, 0.f);
-            lastGroundYaw = transform()->eulerAngles().y;
-        }
         if (ForceStopEngine) {
             ForceStopEngine = false;
             PlayOneShot(audioStop);
@@ -473,11 +522,14 @@ void HelicopterController::PublishTrace() {
     Trace::Set("heli.yaw", transform()->eulerAngles().y);
     Trace::Set("heli.GroundDistance", GroundDistance);
     Trace::Set("heli.SpeedTotal", SpeedTotal);
+    Trace::Set("heli.GroundSpeed", GroundSpeed);
     Trace::Set("heli.SpeedForward", SpeedForward);
     Trace::Set("heli.SpeedAltitude", SpeedAltitude);
     Trace::Set("heli.SpeedStrafe", SpeedStrafe);
     Trace::Set("heli.SpeedTurn", SpeedTurn);
     Trace::Set("heli.SpeedEngine", SpeedEngine);
+    Trace::Set("heli.pitch", AnselUtils::Angle180(transform()->eulerAngles().x));
+    Trace::Set("heli.roll", AnselUtils::Angle180(transform()->eulerAngles().z));
 }
 
 // ---------------------------------------------------------------- contacts
@@ -577,6 +629,7 @@ void HelicopterController::setCrash() {
     if (SoundPale) SoundPale->Stop();
     ExplodeMesh();
     SpeedForward = SpeedForward01 = SpeedTurn = SpeedStrafe = SpeedAltitude = SpeedTotal = SpeedEngine = SpeedPale = 0.f;
+    GroundSpeed = 0.f;
     const Vec3 at = CenterMass ? CenterMass->position() : transform()->position();
     if (CrashWater) {
         if (!SplashEffect.empty()) if (auto* p = Resources::LoadPrefab(SplashEffect)) Instantiate(p, at, Quaternion::identity());
@@ -597,25 +650,11 @@ void HelicopterController::setCrash() {
         if (!FireEffect.empty()) if (auto* p = Resources::LoadPrefab(FireEffect)) fireEffect = Instantiate(p, at, Quaternion::identity());
         PlayOneShot(audioCrash);
     }
+    // The loss goes to the mission manager, which opens the lose screen; its retry or abort
+    // repairs the helicopter (RepairRespawnHeli through PlayerMoveCopter2.Repair) and places it.
     if (!missionsObject) missionsObject = GameObject::Find("Missions");
-    const bool handled = missionsObject && missionsObject->SendMessage("LostMission");
-    // A scene without a mission manager (test maps, tools) has nobody to respawn the wreck:
-    // put it back where it last stood after a short while so the flight can go on.
-    if (!handled) Invoke("RespawnWithoutManager", 3.f);
-}
-
-void HelicopterController::RespawnWithoutManager() {
-    if (!IsCrashing) return;
-    RepairRespawnHeli();
-    if (rigid) {
-        rigid->SetVelocity(Vec3(0.f));
-        rigid->SetAngularVelocity(Vec3(0.f));
-    }
-    transform()->SetPosition(lastGroundPosition);
-    transform()->SetRotation(Quaternion::Euler(0.f, lastGroundYaw, 0.f));
-    statusGround(true);
-    EngineStatus = Engine_OFF;
-    Config::refreshObjectQualityTime = 999.f;
+    if (!missionsObject || !missionsObject->SendMessage("LostMission"))
+        Log::Warn("HelicopterController: no mission manager on \"Missions\" takes the crash");
 }
 
 void HelicopterController::ExplodeMesh() {
@@ -654,7 +693,6 @@ void HelicopterController::RepairRespawnHeli() {
     for (auto& o : DetachDetailObject)
         if (o) o->SetActive(true);
     InitHeli();
-    CancelInvoke("RespawnWithoutManager");
 }
 
 // ---------------------------------------------------------------- reflection
@@ -714,7 +752,6 @@ void HelicopterController::Reflect(TypeBuilder<HelicopterController>& t) {
     t.Method("StopSounds", &HelicopterController::StopSounds);
     t.Method("setCan", &HelicopterController::setCan);
     t.Method("RepairRespawnHeli", &HelicopterController::RepairRespawnHeli);
-    t.Method("RespawnWithoutManager", &HelicopterController::RespawnWithoutManager);
 }
 
 WF_COMPONENT(HelicopterController)

@@ -98,6 +98,7 @@ public:
     float SpeedStrafe = 0.f;
     float SpeedAltitude = 0.f;
     float SpeedTotal = 0.f;
+    float GroundSpeed = 0.f;  // horizontal speed over the ground (what the instruments show); 0 on the ground
     float SpeedEngine = 0.f;
     float SpeedPale = 0.f;
     bool IsOnGround = true;
@@ -138,8 +139,6 @@ public:
     void setCan();
     void RepairRespawnHeli();
     void InitHeli();
-    // Repairs the wreck and puts it where it last stood (scenes without a mission manager).
-    void RespawnWithoutManager();
     const std::vector<wf::Ptr<wf::GameObject>>& debris() const { return DetachDetailObjectClone; }
 
     // ---- lifecycle ----
@@ -192,13 +191,17 @@ private:
     int layerMaskGun = 4624;  // layers 4, 9 and 12
     wf::Ptr<wf::GameObject> fireEffect;
     wf::Vec3 paleContactPos{0.f};
-    wf::Vec3 lastGroundPosition{0.f};  // where it last stood (start point, last touchdown)
-    float lastGroundYaw = 0.f;
     wf::Ptr<wf::Rigidbody> rigid;
     wf::Ptr<Ombre> myOmbre;
     wf::Ptr<wf::GameObject> missionsObject;  // "Missions" (mission manager)
     wf::Ptr<wf::GameObject> cameraObject;    // "Main Camera" (text layer)
     std::vector<wf::Ptr<wf::GameObject>> DetachDetailObjectClone;
+    // The skids' colliders ("Landing"), with the depth of their lowest point below their centre.
+    struct Skid {
+        wf::Ptr<wf::Collider> collider;
+        float bottom = 0.f;
+    };
+    std::vector<Skid> skids;
 
     static ::InputControls* sharedInput;  // owned; one per level
 
@@ -216,6 +219,8 @@ private:
     void statusGround(bool onGround);
     void SetProp(bool fast);
     void ApplyCenterOfMass();
+    void FindSkids();
+    void KeepSkidsAboveTerrain();
     void PublishTrace();
     void PlayOneShot(const wf::Res<wf::AudioClip>& clip);
     void HandleContact(const wf::Collision& c, bool isNew);

@@ -35,6 +35,8 @@ void LoadingMissionGui::Reflect(TypeBuilder<LoadingMissionGui>& t) {
     t.Field("countLoading2", &LoadingMissionGui::countLoading2);
     t.Field("StepLoading", &LoadingMissionGui::StepLoading);
     t.Field("typeLoading", &LoadingMissionGui::typeLoading);
+    t.Method("showLoadingMission", &LoadingMissionGui::Open);
+    t.Method("hideLoadingMission", &LoadingMissionGui::Close);
     t.Method("onClick_Go", &LoadingMissionGui::onClick_Go);
 }
 WF_COMPONENT(LoadingMissionGui)
@@ -88,4 +90,4 @@ void LoadingMissionGui::Update() {
     if (BtLoading) BtLoading->SetActive(false);
 }
 
-void LoadingMissionGui::onClick_Go() { ScreenUtil::CallManager("onClickLaunchMission"); }
+void LoadingMissionGui::onClick_Go() { ScreenUtil::CallManager(ScreenUtil::Entry::LaunchMission); }

@@ -24,6 +24,10 @@ public:
     int typeLoading = 0;  // always 0: the mission variant
 
     void showLoadingMission(bool yes, int type);
+    // The mission variant opened or closed, as methods callable by name ("showLoadingMission",
+    // "hideLoadingMission").
+    void Open() { showLoadingMission(true, 0); }
+    void Close() { showLoadingMission(false, 0); }
     void onClick_Go();
 
     // The per-frame step of a freshly opened screen is pending.

@@ -19,6 +19,8 @@ void LostGui::Reflect(TypeBuilder<LostGui>& t) {
     t.Field("myBTAbortMission", &LostGui::myBTAbortMission);
     t.Field("IASi6", &LostGui::IASi6);
     t.Field("audioLost", &LostGui::audioLost);
+    t.Method("showLost", &LostGui::Open);
+    t.Method("hideLost", &LostGui::Close);
     t.Method("ShowLostDialog", &LostGui::ShowLostDialog);
     t.Method("onClick_Home", &LostGui::onClick_Home);
     t.Method("onClick_Retry", &LostGui::onClick_Retry);
@@ -59,5 +61,5 @@ void LostGui::onClick_Home() {
     ScreenUtil::LoadSceneIfPresent("menu");
 }
 
-void LostGui::onClick_Retry() { ScreenUtil::CallManager("onClickLostEndRetry"); }
-void LostGui::onClick_Abort() { ScreenUtil::CallManager("onClickLostEndAbort"); }
+void LostGui::onClick_Retry() { ScreenUtil::CallManager(ScreenUtil::Entry::LostEndRetry); }
+void LostGui::onClick_Abort() { ScreenUtil::CallManager(ScreenUtil::Entry::LostEndAbort); }

@@ -24,6 +24,9 @@ public:
 
     // true: the dialog 1 s later; false: close it.
     void showLost(bool yes);
+    // The same, as methods callable by name ("showLost", "hideLost").
+    void Open() { showLost(true); }
+    void Close() { showLost(false); }
     void ShowLostDialog();
     void onClick_Home();
     void onClick_Retry();

@@ -13,6 +13,7 @@
 #include "game/controls/ManageGUI.h"
 #include "game/controls/Receivers.h"
 #include "game/core/Config.h"
+#include "game/core/ManageMission.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/localization/FPLocalization.h"
 #include "game/screens/ManageDialog.h"
@@ -88,7 +89,7 @@ void PauseGui::Awake() {
     myWrite = FindOn<Write>("Main Camera");
     myGui = FindOn<ManageGUI>("GuiControl");
     myQuality = FindOn<ManageQuality>("Fps");
-    myMissions = FindReceiver("Missions", "onClickAbortMission");
+    myMissions = FindOn<ManageMission>("Missions");
     ScreenUtil::HidePromo(IASi6.get());
 }
 
@@ -133,13 +134,13 @@ void PauseGui::onClick_Resume() { askForPause(); }
 void PauseGui::onClick_Retry() {
     if (HelicopterController* h = Heli()) h->setCan();
     askForPause();
-    ScreenUtil::CallManager("onClickAbortMission");
+    ScreenUtil::CallManager(ScreenUtil::Entry::AbortMission);
 }
 
 void PauseGui::onClick_RetryMission() {
     if (HelicopterController* h = Heli()) h->setCan();
     askForPause();
-    ScreenUtil::CallManager("onClickRetryMissionDuringMission");
+    ScreenUtil::CallManager(ScreenUtil::Entry::RetryDuringMission);
 }
 
 void PauseGui::onClick_Home() {
@@ -148,7 +149,7 @@ void PauseGui::onClick_Home() {
         return;
     }
     Time::SetTimeScale(1.f);
-    ScreenUtil::CallManager("HomeClickClear");
+    ScreenUtil::CallManager(ScreenUtil::Entry::HomeClear);
     ScreenUtil::LoadSceneIfPresent("Menu");
 }
 

@@ -16,6 +16,7 @@ class RawImage;
 class Write;
 class ManageGUI;
 class ManageQuality;
+class ManageMission;
 
 class PauseGui : public wf::Component {
 public:
@@ -24,7 +25,7 @@ public:
     wf::Ptr<Write> myWrite;              // on "Main Camera"
     wf::Ptr<ManageGUI> myGui;            // on "GuiControl"
     wf::Ptr<ManageQuality> myQuality;    // on "Fps"
-    wf::Ptr<wf::Component> myMissions;   // the mission manager on "Missions"
+    wf::Ptr<ManageMission> myMissions;   // on "Missions"
 
     // Widgets (set in the template).
     wf::Ptr<wf::UIText> textQuality, textControl;

@@ -1,5 +1,7 @@
 #include "game/screens/ScreenUtil.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
@@ -8,6 +10,8 @@
 #include "engine/gui/UI.h"
 #include "game/controls/Receivers.h"
 #include "game/core/Config.h"
+#include "game/core/ManageMission.h"
+#include "game/core/ProgressStore.h"
 #include "game/core/OneMission.h"
 #include "game/localization/FPLocalization.h"
 
@@ -59,13 +63,54 @@ bool LoadSceneIfPresent(const std::string& scene) {
     return true;
 }
 
-bool CallManager(const std::string& method) {
-    wf::Component* c = FindReceiver("Missions", method);
+namespace {
+ManageMission* Manager() {
+    wf::GameObject* g = wf::GameObject::FindIncludingInactive("Missions");
+    return g ? g->GetComponent<ManageMission>() : nullptr;
+}
+}  // namespace
+
+const char* EntryName(Entry e) {
+    switch (e) {
+        case Entry::LaunchMission: return "onClickLaunchMission";
+        case Entry::WinEndMission: return "onClickWinEndMission";
+        case Entry::RetryMission: return "onClickRetryMission";
+        case Entry::LostEndRetry: return "onClickLostEndRetry";
+        case Entry::LostEndAbort: return "onClickLostEndAbort";
+        case Entry::RetryDuringMission: return "onClickRetryMissionDuringMission";
+        case Entry::AbortMission: return "onClickAbortMission";
+        case Entry::HomeClear: return "HomeClickClear";
+    }
+    return "";
+}
+
+bool CallManager(Entry e) {
+    if (ManageMission* m = Manager()) {
+        switch (e) {
+            case Entry::LaunchMission: m->onClickLaunchMission(); break;
+            case Entry::WinEndMission: m->onClickWinEndMission(); break;
+            case Entry::RetryMission: m->onClickRetryMission(); break;
+            case Entry::LostEndRetry: m->onClickLostEndRetry(); break;
+            case Entry::LostEndAbort: m->onClickLostEndAbort(); break;
+            case Entry::RetryDuringMission: m->onClickRetryMissionDuringMission(); break;
+            case Entry::AbortMission: m->onClickAbortMission(); break;
+            case Entry::HomeClear: m->HomeClickClear(); break;
+        }
+        return true;
+    }
+    wf::Component* c = FindReceiver("Missions", EntryName(e));
     if (!c) {
-        wf::Log::Warn("Screens: nothing on \"Missions\" answers {}", method);
+        wf::Log::Warn("Screens: nothing on \"Missions\" answers {}", EntryName(e));
         return false;
     }
-    return c->CallMethod(method);
+    return c->CallMethod(EntryName(e));
+}
+
+void StoreWonStars() {
+    const OneMission* m = Config::currentMISSION;
+    if (!m || Config::winNbStar <= 0) return;
+    if (ManageMission* mm = Manager()) mm->StoreWinStars();
+    else Progress::StoreWonStars(m->Id, std::clamp(Config::winNbStar, 1, 3));
 }
 
 void ShowPromo(wf::GameObject* slot, wf::Ptr<wf::RawImage>& image) {

@@ -24,9 +24,26 @@ std::string Title(const OneMission& m);
 std::string Description(const OneMission& m, int i);
 // Loads a scene by name; false (and an error in the log) when it does not exist.
 bool LoadSceneIfPresent(const std::string& scene);
-// Calls an entry point of the mission manager on "Missions" by name; false (and a warning)
-// when the map has no manager answering it.
-bool CallManager(const std::string& method);
+// The mission manager's entry points the screens' buttons call.
+enum class Entry {
+    LaunchMission,           // loading screen: Go
+    WinEndMission,           // win screen: continue
+    RetryMission,            // win screen: replay
+    LostEndRetry,            // lose screen: retry or respawn
+    LostEndAbort,            // lose screen: abort
+    RetryDuringMission,      // pause screen: retry the mission
+    AbortMission,            // pause screen: respawn or abort
+    HomeClear,               // pause screen: before the menu loads
+};
+// The manager method name of an entry point ("onClickLaunchMission"...).
+const char* EntryName(Entry e);
+// Calls an entry point of the mission manager on "Missions". A map without a manager (a test
+// or showcase scene) may answer the method by name instead; false (and a warning) when
+// nothing answers.
+bool CallManager(Entry e);
+// Stores the stars of the mission just won through the manager (which refreshes its markers),
+// or straight into the progress store when the map has none.
+void StoreWonStars();
 // The cross-promotion slot of an open dialog: takes its image and shows the slot only when
 // it holds one (until the promotion service fills it, it stays an empty, hidden holder).
 void ShowPromo(wf::GameObject* slot, wf::Ptr<wf::RawImage>& image);

@@ -33,6 +33,8 @@ void WinGui::Reflect(TypeBuilder<WinGui>& t) {
     t.Field("IASi6", &WinGui::IASi6);
     t.Field("StepDraw", &WinGui::StepDraw);
     t.Field("scaleStar", &WinGui::scaleStar);
+    t.Method("showWin", &WinGui::Open);
+    t.Method("hideWin", &WinGui::Close);
     t.Method("ShowWinDialog", &WinGui::ShowWinDialog);
     t.Method("StartStarAnimation", &WinGui::StartStarAnimation);
     t.Method("onClick_Continue", &WinGui::onClick_Continue);
@@ -70,7 +72,7 @@ void WinGui::ShowWinDialog() {
     }
     const OneMission* m = Config::currentMISSION;
     const int won = std::clamp(Config::winNbStar, 0, 3);
-    if (m && won > 0) Progress::StoreWonStars(m->Id, won);
+    ScreenUtil::StoreWonStars();
     Trace::Set("screens.win.stars", won);
 
     UIImage* stars[3] = {Star1.get(), Star2.get(), Star3.get()};
@@ -132,5 +134,5 @@ void WinGui::Update() {
     SetStarScale(scaleStar, spin_);
 }
 
-void WinGui::onClick_Continue() { ScreenUtil::CallManager("onClickWinEndMission"); }
-void WinGui::onClick_Replay() { ScreenUtil::CallManager("onClickRetryMission"); }
+void WinGui::onClick_Continue() { ScreenUtil::CallManager(ScreenUtil::Entry::WinEndMission); }
+void WinGui::onClick_Replay() { ScreenUtil::CallManager(ScreenUtil::Entry::RetryMission); }

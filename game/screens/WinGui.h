@@ -28,6 +28,9 @@ public:
 
     // true: the win sound, the dialog 1 s later; false: close it.
     void showWin(bool yes);
+    // The same, as methods callable by name ("showWin", "hideWin").
+    void Open() { showWin(true); }
+    void Close() { showWin(false); }
     void ShowWinDialog();
     void StartStarAnimation();
     void onClick_Continue();  // back to free flight

@@ -21,7 +21,7 @@ int ToolAltitude::Metres(float groundDistance) {
 }
 
 std::string ToolAltitude::Label(float groundDistance) {
-    if (!(groundDistance > 0)) return "GRD";
+    if (!(groundDistance > 0)) return FPLocalization::TS("GRD");
     const int a = Metres(groundDistance);
     std::string s = std::to_string(a);
     if (a <= 9) s = "00" + s;

@@ -1,6 +1,6 @@
 #pragma once
 // Altimeter dial, right of the bottom board: one needle turn per 100 m above the ground,
-// the label shows whole metres ("007", "048", "123") or "GRD" on the ground.
+// the label shows whole metres ("007", "048", "123") or the text "GRD" (in the player's language) on the ground.
 #include <string>
 
 #include "engine/core/Component.h"

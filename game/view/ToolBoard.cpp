@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Texture.h"
@@ -68,6 +69,10 @@ void ToolBoard::Awake() {
         Prefs::Save();
     }
     FillFuelCL = std::min(FillFuelCL, 1.f);
+    if (!FuelTxt) {
+        FuelTxt.name = "gauge/icon_fuel";
+        FuelTxt.ptr = Resources::Load<Texture>(FuelTxt.name);
+    }
 }
 
 void ToolBoard::Layout() {
@@ -83,6 +88,10 @@ void ToolBoard::Layout() {
     fillwaterMin = 0.2265625f * gw;
     rectTexture = Rect{0, rectImgDist.y + rh + 4 * W, gw, rh};
     rectTextureFill = Rect{rectTexture.x + fillwaterMin, rectTexture.y, 0, rh};
+    // The pictogram sits in the empty left end of the frame; the label follows the gauge.
+    const float icon = std::min(rh * 0.8f, fillwaterMin * 0.8f);
+    rectImgFuel = Rect{rectTexture.x + (fillwaterMin - icon) * 0.5f, rectTexture.y + (rh - icon) * 0.5f, icon, icon};
+    rectLabelFuel = Rect{rectTexture.x + gw + 4 * W, rectTexture.y, 6.f * float(tailleTexte), rh};
 }
 
 void ToolBoard::Start() {
@@ -115,7 +124,7 @@ void ToolBoard::OnGUI() {
     if (!myAircraft) return;
 
     DrawBehindText(rectImgSpeed, SpeedTxt.get());
-    msgSpeed = SpeedText(myAircraft->SpeedTotal);
+    msgSpeed = SpeedText(myAircraft->GroundSpeed);
     GUI::Label(rectLabelSpeed, GUIContent(msgSpeed), speedStyle);
 
     DrawBehindText(rectImgDist, DistTxt.get());
@@ -126,6 +135,11 @@ void ToolBoard::OnGUI() {
         rectTextureFill.width = (fillwaterMax - fillwaterMin) * FillFuelCL;
         GUI::DrawTexture(rectTextureFill, JaugeFill);
         GUI::DrawTexture(rectTexture, JaugeWater);
+        if (FuelTxt) GUI::DrawTexture(rectImgFuel, FuelTxt, ScaleMode::ScaleToFit);
+        msgFuel = FPLocalization::TS("fuel");
+        GUI::Label(rectLabelFuel, GUIContent(msgFuel), distStyle);
+    } else {
+        msgFuel.clear();
     }
 }
 
@@ -134,6 +148,7 @@ void ToolBoard::Reflect(TypeBuilder<ToolBoard>& t) {
     t.Field("JaugeFill", &ToolBoard::JaugeFill);
     t.Field("SpeedTxt", &ToolBoard::SpeedTxt);
     t.Field("DistTxt", &ToolBoard::DistTxt);
+    t.Field("FuelTxt", &ToolBoard::FuelTxt);
     t.Field("FillFuelCL", &ToolBoard::FillFuelCL);
 }
 

@@ -26,13 +26,16 @@ public:
 
     // Scene-assigned: gauge frame, gauge fill, pictograms (or strips) behind the two texts.
     wf::Res<wf::Texture> JaugeWater, JaugeFill, SpeedTxt, DistTxt;
+    // The pictogram at the left end of the fuel gauge ("gauge/icon_fuel" when not assigned).
+    wf::Res<wf::Texture> FuelTxt;
 
     wf::Rect rectImgSpeed{0, 0, 0, 0}, rectLabelSpeed{0, 0, 0, 0}, rectImgDist{0, 0, 0, 0}, rectLabelKm{0, 0, 0, 0},
-        rectTexture{0, 0, 0, 0}, rectTextureFill{0, 0, 0, 0};
+        rectTexture{0, 0, 0, 0}, rectTextureFill{0, 0, 0, 0}, rectImgFuel{0, 0, 0, 0}, rectLabelFuel{0, 0, 0, 0};
     float fillwaterMax = 0, fillwaterMin = 0;
     float FillFuelCL = 1;  // fuel level 0..1
     std::string msgAltitude;
     std::string msgSpeed;  // the speed text of the last pass
+    std::string msgFuel;   // the fuel gauge's label of the last pass (empty when not drawn)
 
     // Texts as shown (digits localised).
     static std::string SpeedText(float speedTotal);

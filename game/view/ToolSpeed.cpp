@@ -44,10 +44,10 @@ void ToolSpeed::OnGUI() {
     if (Config::guiskin) GUI::skin = Config::guiskin;
     if (!myGui || !myAircraft) return;
     GUI::DrawTexture(rectInit, tacho_texture);
-    msg = SpeedLabel(myAircraft->SpeedTotal);
+    msg = SpeedLabel(myAircraft->GroundSpeed);
     GUI::Label(rectLabel, GUIContent(msg), GUI::CurrentSkin().GetStyle("GameLabelSpeed2"));
     const Mat4 saved = GUI::matrix;
-    needleAngle = NeedleAngle(myAircraft->SpeedTotal);
+    needleAngle = NeedleAngle(myAircraft->GroundSpeed);
     GUIUtility::RotateAroundPivot(needleAngle, vecCenter);
     GUI::DrawTexture(rectInit, needleTexture, ScaleMode::ScaleToFit);
     GUI::matrix = saved;

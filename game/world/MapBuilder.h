@@ -26,6 +26,15 @@ public:
     const nlohmann::json& places() const { return places_; }
     int builtObjects() const { return built_; }
 
+    // Centre line and width of every road surface built (map roads and town streets), in
+    // build order; the traffic network generator lays its lanes along them.
+    struct RoadLine {
+        std::string name;
+        std::vector<wf::Vec2> points;  // x, z
+        float width = 10.f;
+    };
+    const std::vector<RoadLine>& roadLines() const { return roadLines_; }
+
     // Ground height (world y) under x, z: terrain or the water surface, whichever is higher.
     float GroundY(float x, float z) const;
 
@@ -48,6 +57,7 @@ private:
     float waterY_ = 0.f;
     std::vector<std::vector<wf::Vec2>> roads_;
     std::vector<float> roadWidths_;
+    std::vector<RoadLine> roadLines_;
     nlohmann::json places_ = nlohmann::json::object();
     int built_ = 0;
 };

@@ -344,3 +344,13 @@ TEST_F(Runtime, TemplateCyclesAreRefused) {
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(Instantiate(self, Vec3(0, 0, 0), Quaternion::identity()), nullptr);
 }
+
+// A data file with a field of the wrong type is an error with the file named, never an abort.
+TEST_F(Runtime, WrongTypedFieldsAreErrorsNotAborts) {
+    Log::ClearLastError();
+    EXPECT_FALSE(Load(nlohmann::json::parse(R"({"name": 5, "objects": []})")));
+    EXPECT_NE(Log::LastError().find("test"), std::string::npos) << Log::LastError();
+    EXPECT_TRUE(Load(nlohmann::json::parse(R"({"name": "fine", "objects": []})")));
+    Resources::AddPrefab("test/BadTyped", nlohmann::json::parse(R"({"name": "X", "children": [ {"name": "Y"} ]})"));
+    EXPECT_NE(Instantiate(Resources::LoadPrefab("test/BadTyped"), Vec3(0, 0, 0), Quaternion::identity()), nullptr);
+}

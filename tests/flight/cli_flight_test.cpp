@@ -106,3 +106,26 @@ TEST(CliFlight, KeyboardFlightOverTheFirstMap) {
     EXPECT_EQ(end.v["heli.EngineStatus"].get<int>(), -1);
     EXPECT_FALSE(end.v["heli.IsCrashing"].get<bool>());
 }
+
+// A fast touchdown (S held all the way down, about 15 m/s, under the crash limit) on the
+// first map's terrain, then W again: the helicopter must leave the ground and climb, and
+// while it sits there it reads as sitting (no leftover descent speed).
+TEST(CliFlight, TakesOffAgainAfterAFastTouchdown) {
+    const std::string trace = (std::filesystem::temp_directory_path() / ("wf_cli_fastland_" + std::to_string(::getpid()) + ".jsonl")).string();
+    auto samples = RunFlight(trace, "FreeFlight1", "fast_landing_script.json");
+    ASSERT_GT(samples.size(), 250u) << "see " << trace << ".log";
+    auto at = [&](double t) -> const Sample& {
+        for (auto& s : samples)
+            if (s.t >= t) return s;
+        return samples.back();
+    };
+    float fastest = 0.f;
+    for (auto& s : samples)
+        if (s.t > 10 && s.t < 17) fastest = std::min(fastest, F(s, "heli.SpeedAltitude"));
+    EXPECT_LT(fastest, -12.f) << "the descent is a fast one";
+    const Sample& sitting = at(20.0);
+    ASSERT_TRUE(sitting.v["heli.IsOnGround"].get<bool>());
+    EXPECT_FALSE(sitting.v["heli.IsCrashing"].get<bool>()) << "15 m/s is not a crash";
+    EXPECT_NEAR(F(sitting, "heli.SpeedAltitude"), 0.f, 0.5f);
+    EXPECT_GT(F(at(30.0), "heli.height"), F(sitting, "heli.height") + 20.f) << "W lifts it off again";
+}

@@ -2,16 +2,27 @@
 #include <cmath>
 
 #include "FlightFixture.h"
+#include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "game/helicopter/HeliScratch.h"
 #include "game/helicopter/SparksEffect.h"
 
 using wf::Vec3;
 
+// Stands in for the mission manager on "Missions": counts the losses it is sent.
+class LossCounter : public wf::Component {
+public:
+    int losses = 0;
+    void LostMission() { ++losses; }
+    static void Reflect(wf::TypeBuilder<LossCounter>& t) { t.Method("LostMission", &LossCounter::LostMission); }
+};
+WF_COMPONENT(LossCounter)
+
 namespace {
 class CrashFixture : public FlightFixture {
 protected:
     void AddObjects(nlohmann::json& objects) override {
+        objects.push_back({{"name", "Missions"}, {"components", {{{"type", "LossCounter"}}}}});
         auto wall = Ground("Wall", {0, 10, 30}, {40, 20, 1});
         wall["components"].push_back({{"type", "AudioSource"}, {"clip", "scrape"}, {"playOnAwake", false}});
         wall["components"].push_back({{"type", "HeliScratch"}});
@@ -114,23 +125,34 @@ TEST_F(CrashFixture, RotorScrapeMakesSparksOnlyWithTheEngineRunning) {
     EXPECT_EQ(sparks->timesActivated(), 1);
 }
 
-TEST_F(CrashFixture, RepairPutsThePartsBackAndWithoutAManagerTheWreckRespawns) {
-    const Vec3 start = player->transform()->position();
+TEST_F(CrashFixture, TheLossGoesToTheManagerAndOnlyItsRepairEndsTheCrash) {
+    auto* manager = wf::GameObject::Find("Missions")->GetComponent<LossCounter>();
+    ASSERT_NE(manager, nullptr);
     TakeOffTo(5.f);
     SlamDown(22.f);
     ASSERT_TRUE(heli->IsCrashing);
-    // Nobody handles the loss in this scene: after 3 s the wreck is repaired at its last stand.
-    Step({0, 0, 0, 0}, 160);
+    EXPECT_EQ(manager->losses, 1);
+    EXPECT_GT(ActiveDebris(), 0);
+    // The wreck waits for the manager's retry or abort: nothing repairs it on its own, and
+    // more contacts of the tumbling wreck are no second loss.
+    Step({0, 0, 0, 0}, 400);
+    EXPECT_TRUE(heli->IsCrashing);
+    EXPECT_EQ(manager->losses, 1);
+    // The manager's repair puts everything back where the wreck lies; placing it is the
+    // manager's part.
+    const Vec3 wreck = player->transform()->position();
+    heli->RepairRespawnHeli();
     EXPECT_FALSE(heli->IsCrashing);
     EXPECT_EQ(heli->EngineStatus, HelicopterController::Engine_OFF);
-    EXPECT_TRUE(heli->IsOnGround);
-    EXPECT_NEAR(player->transform()->position().x, start.x, 0.5f);
-    EXPECT_NEAR(player->transform()->position().z, start.z, 0.5f);
+    EXPECT_NEAR(glm::length(player->transform()->position() - wreck), 0.f, 0.01f);
     for (auto& p : heli->DetachDetailObject) EXPECT_TRUE(p->activeSelf());
     Step({0, 0, 0, 0});
     EXPECT_EQ(ActiveDebris(), 0) << "the flying copies are gone";
     EXPECT_EQ(wf::GameObject::Find("FireEffect"), nullptr);
-    // And it flies again.
+    // Put back on its skids, it flies again.
+    player->transform()->SetPosition(Vec3(0, 0.05f, 0));
+    player->transform()->SetRotation(wf::Quat(1, 0, 0, 0));
+    Step({0, 0, 0, 0}, 30);
     TakeOffTo(5.f);
     EXPECT_FALSE(heli->IsOnGround);
 }

@@ -273,3 +273,16 @@ TEST_F(FlightFixture, RepairResetsTheFlightState) {
     EXPECT_FALSE(heli->IsCrashing);
     EXPECT_FLOAT_EQ(wf::Vector3::Magnitude(Body()->velocity()), 0.f);
 }
+
+// The speed the instruments show is over the ground: a straight climb reads (nearly) zero,
+// level flight reads the horizontal speed, and on the ground it is zero.
+TEST_F(FlightFixture, GroundSpeedIsTheHorizontalSpeed) {
+    EXPECT_EQ(heli->GroundSpeed, 0.f);
+    StepUntil({1, 0, 0, 0}, [&] { return Height() > 15.f; }, 2000);
+    EXPECT_GT(heli->SpeedTotal, 8.f);
+    EXPECT_LT(heli->GroundSpeed, 1.f) << "climbing in place";
+    Step({0, 1, 0, 0}, 150);
+    const wf::Vec3 v = Body()->velocity();
+    EXPECT_GT(heli->GroundSpeed, 10.f);
+    EXPECT_NEAR(heli->GroundSpeed, std::sqrt(v.x * v.x + v.z * v.z), 0.5f);
+}

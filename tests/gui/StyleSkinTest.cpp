@@ -282,3 +282,11 @@ TEST_F(StyleSkin, ShippedMainGuiHasTheGameStyles) {
     }
     EXPECT_TRUE(skin->button.active.background);
 }
+
+// A skin with a field of the wrong type falls back to the built-in skin with an error naming it.
+TEST(GuiSkinBadTypes, WrongTypedFieldGivesTheBuiltInSkin) {
+    wf::Log::ClearLastError();
+    auto skin = wf::GUISkin::FromJson(R"({"styles": {"Box": {"padding": {"left": "wide"}}}})", "gui/Broken");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_NE(wf::Log::LastError().find("gui/Broken"), std::string::npos) << wf::Log::LastError();
+}

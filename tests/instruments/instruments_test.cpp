@@ -67,7 +67,7 @@ TEST_F(InstrumentsFixture, HeightTextsAltimeterLabelAndNeedle) {
 TEST_F(InstrumentsFixture, SpeedTextsDialLabelAndNeedle) {
     Build();
     const struct {
-        float raw;  // SpeedTotal; shown speeds are 4x
+        float raw;  // GroundSpeed; shown speeds are 4x
         const char *board, *dial;
     } cases[] = {
         {0.f, "0 km/h", "00"},
@@ -76,7 +76,8 @@ TEST_F(InstrumentsFixture, SpeedTextsDialLabelAndNeedle) {
         {24.9f, "100 km/h", "100"},
     };
     for (const auto& c : cases) {
-        heli->SpeedTotal = c.raw;
+        heli->GroundSpeed = c.raw;
+        heli->SpeedTotal = c.raw + 7.f;  // a climb or descent adds nothing to the shown speed
         Frame();
         SCOPED_TRACE(c.raw);
         EXPECT_EQ(board->msgSpeed, c.board);
@@ -97,7 +98,7 @@ TEST_F(InstrumentsFixture, DigitsFollowTheLanguage) {
     language = "Arabic";
     Build();
     heli->GroundDistance = 50.f;
-    heli->SpeedTotal = 2.5f;
+    heli->GroundSpeed = 2.5f;
     Frame();
     EXPECT_EQ(altitude->msg, "\u0660\u0664\u0668");  // 048
     EXPECT_EQ(speed->msg, "\u0661\u0660");           // 10
@@ -234,6 +235,42 @@ TEST_F(InstrumentsFixture, FuelGaugeOnlyInFreeFlight) {
         EXPECT_TRUE(QuadsOf("gauge/jauge_fuel").empty()) << step;
         EXPECT_TRUE(QuadsOf("gauge/jauge_frame").empty()) << step;
         EXPECT_FALSE(QuadsOf("gauge/speed").empty()) << "the dials stay";
+    }
+}
+
+TEST_F(InstrumentsFixture, FuelGaugeHasItsPictogramAndLabel) {
+    Build();
+    ASSERT_EQ(QuadsOf("gauge/icon_fuel").size(), 1u);
+    const DrawQuad& icon = *QuadsOf("gauge/icon_fuel")[0];
+    EXPECT_GE(icon.rect.x, board->rectTexture.x);
+    EXPECT_LE(icon.rect.x + icon.rect.width, board->rectTexture.x + board->fillwaterMin) << "left of the fill";
+    EXPECT_GT(IndexOf("gauge/icon_fuel"), IndexOf("gauge/jauge_frame")) << "over the frame";
+    EXPECT_EQ(board->msgFuel, "Fuel");
+    EXPECT_GE(board->rectLabelFuel.x, board->rectTexture.x + board->rectTexture.width) << "after the gauge";
+    Config::MissionStep = Config::mstepInGame;
+    Frame();
+    EXPECT_TRUE(QuadsOf("gauge/icon_fuel").empty());
+    EXPECT_TRUE(board->msgFuel.empty());
+}
+
+// The altimeter's on-the-ground mark and the fuel label are the player's language.
+TEST_F(InstrumentsFixture, GroundMarkAndFuelLabelAreTranslated) {
+    const struct { const char *language, *ground, *fuel; } cases[] = {
+        {"English", "GRD", "Fuel"},
+        {"French", "SOL", "Carburant"},
+        {"German", "BOD", "Treibstoff"},
+        {"Japanese", "\u5730\u4e0a", "\u71c3\u6599"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        TearDown();
+        language = c.language;
+        Init();
+        Build();
+        heli->GroundDistance = 0.f;
+        Frame();
+        EXPECT_EQ(altitude->msg, c.ground);
+        EXPECT_EQ(board->msgFuel, c.fuel);
     }
 }
 

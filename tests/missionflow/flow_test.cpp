@@ -262,13 +262,13 @@ TEST_F(FlowFixture, AbortFromThePauseScreenAndRetryDuringTheMission) {
 
 TEST_F(FlowFixture, MissingContentGoesBackToFreeFlightCleanly) {
     Start();
-    LandIn(8);  // mission 8 has no content in this test
+    LandIn(10);  // mission 10 has no content in this test
     mm->onClickLaunchMission();
     EXPECT_EQ(Config::MissionStep, Config::mstepNone);
     EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
-    EXPECT_FALSE(GameObject::FindIncludingInactive("M8_Content"));
-    EXPECT_TRUE(Marker(8)->gameObject()->activeSelf());
-    EXPECT_LT(glm::distance(player->transform()->position(), Marker(8)->ReSpawn->position()), 0.5f);
+    EXPECT_FALSE(GameObject::FindIncludingInactive("M10_Content"));
+    EXPECT_TRUE(Marker(10)->gameObject()->activeSelf());
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(10)->ReSpawn->position()), 0.5f);
     HelicopterController* heli = player->GetComponent<HelicopterController>();
     EXPECT_TRUE(heli->CanCrash);
 }

@@ -141,3 +141,40 @@ TEST_F(PilotFixture, FollowKeepsStationOverAMovingTarget) {
     EXPECT_LT(late, 8.f);
     EXPECT_FALSE(heli->IsCrashing);
 }
+
+// A load on an 8 m line, swinging from a sideways start, simulated as a pendulum under the
+// helicopter: the pilot carries it to the goal and it ends hanging still over it.
+TEST_F(PilotFixture, HoldSlingDampsTheSwingAndSetsTheLoadOverTheGoal) {
+    StartField();
+    ClimbTo climb(20.f);
+    ASSERT_GE(Fly(climb, 30.f).seconds, 0.f);
+    const float L = 8.f, g = 9.81f;
+    Vec3 load = Pos() + Vec3(4.f, -std::sqrt(L * L - 16.f), 0.f);  // let go 30 degrees out
+    Vec3 loadVel(0.f);
+    eachFrame = [&] {
+        // Pendulum hung from the helicopter: gravity, the line's pull keeping it L away, some air.
+        const Vec3 top = Pos();
+        loadVel += Vec3(0.f, -g, 0.f) * kDt;
+        loadVel = loadVel * (1.f - 0.05f * kDt);
+        load += loadVel * kDt;
+        Vec3 d = load - top;
+        const float len = Vector3::Magnitude(d);
+        if (len > L) {
+            const Vec3 n = d * (1.f / len);
+            load = top + n * L;
+            loadVel = loadVel - n * Vector3::Dot(loadVel - heli->body()->velocity(), n);
+        }
+    };
+    auto source = [&]() -> std::optional<PilotTarget> { return PilotTarget{load, loadVel}; };
+    const Vec3 goal(40.f, 0.f, 30.f);
+    HoldSling sling(source, goal, 20.f, 2.f, 6.f);
+    // Settled within 25 s: left to the air alone the swing takes about twice as long to die.
+    const FlightLog log = Fly(sling, 25.f);
+    EXPECT_GE(log.seconds, 0.f) << "load at " << load.x << "," << load.z;
+    EXPECT_LT(Flat(load, goal), 2.5f);
+    // And it stays put: the swing is gone, not just passing through the middle.
+    float swing = 0.f;
+    Keep(sling, 8.f, [&](const PilotView& v) { swing = std::max(swing, Flat(load, v.position)); });
+    EXPECT_LT(swing, 1.f);
+    EXPECT_LT(Flat(load, goal), 2.5f);
+}

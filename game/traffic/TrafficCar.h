@@ -1,0 +1,119 @@
+#pragma once
+// A computer-driven car on the road network: it follows its chain waypoint by waypoint,
+// takes a random (or scripted) exit at junctions and adapts its top speed to each
+// waypoint's speed percentage. Two sensors make it react to its surroundings: AIChecker
+// (stop while anything is ahead, honk at the player's helicopter) and giveWay (pull over
+// to the right and stop).
+#include <vector>
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
+
+class CarAIControlLighto;
+class CarControllerLighto;
+class Waypoint;
+class Waypoints_Holder;
+namespace wf {
+class AudioClip;
+class AudioSource;
+}
+
+class TrafficCar : public wf::Component {
+public:
+    wf::Ptr<CarAIControlLighto> aiControl;
+    wf::Ptr<CarControllerLighto> carLighto;
+    wf::Ptr<Waypoints_Holder> wayHolder;
+    wf::Ptr<Waypoint> wayPoint;
+    int CurrentWayPoint = 0;  // 0-based index of wayPoint in its chain
+    float nowDistance = 0.f;
+    float changeDistance = 6.f;
+    bool TurnPointNow = false;
+    bool SetFirstPoint = false;
+    bool KnowPath = false;
+    std::vector<int> path;
+    int pathNow = 0;
+    bool loopPath = false;
+    bool changeMaxSpeed = true;
+    float maxSpeed = 0.f;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void firstLook();
+    void changeWayPoint();
+    // Drive on (true) or stand on the brakes (false).
+    void goBrake(bool CanDriving);
+
+    // Puts the car on chain `holderIndex` (0-based) of the network at waypoint `index`
+    // (0-based); before the car starts, or later to re-route it.
+    bool PlaceOnRoute(Waypoints_Holder* holder, int index);
+
+    // Gridlock breaker: cars that only wait for each other (at a junction, say) would wait
+    // forever. A car held that way for `patience` seconds creeps on at `creepSpeed` for
+    // `creepTime` seconds; the bodies of the cars keep them apart.
+    float patience = 5.f;
+    float creepSpeed = 3.f;
+    float creepTime = 2.5f;
+    bool creeping() const { return creepLeft_ > 0.f; }
+
+    static void Reflect(wf::TypeBuilder<TrafficCar>& t);
+
+private:
+    friend class AIChecker;
+    void ChooseNext(bool first);
+    void AimAtCurrent();
+    void UpdateGridlock(float dt);
+    float heldFor_ = 0.f;
+    float creepLeft_ = 0.f;
+    float patienceNow_ = -1.f;
+};
+
+// Trigger volume in front of a traffic car.
+class AIChecker : public wf::Component {
+public:
+    wf::Ptr<TrafficCar> trafficCar;
+    int count = 0;
+    std::vector<wf::Ptr<wf::GameObject>> aiCars;
+    std::vector<wf::Res<wf::AudioClip>> beepClips;
+    wf::Ptr<wf::AudioSource> beepAudio;
+    bool usingBeep = false;
+    float waitBeep = 0.f, maxWaitBeep = 0.f;
+    int playerLayer = 8;
+
+    void Awake() override;
+    void OnTriggerEnter(wf::Collider* other) override;
+    void OnTriggerExit(wf::Collider* other) override;
+    // Clips played so far (horn blasts), for tests and the trace.
+    int beeps() const { return beeps_; }
+    // True while everything in the sensor is a traffic car that is itself stopped, and
+    // (depth levels on) held only by other traffic cars.
+    bool OnlyWaitingCars(int depth = 1) const;
+
+    static void Reflect(wf::TypeBuilder<AIChecker>& t);
+
+private:
+    int beeps_ = 0;
+};
+
+// Child trigger of a traffic car: when touched, the car pulls over 8 m to its right and stops.
+class giveWay : public wf::Component {
+public:
+    wf::Ptr<TrafficCar> trafficControl;
+    wf::Ptr<CarAIControlLighto> aiControl;
+    float sideOffset = 8.f;
+
+    void Awake() override;
+    void OnTriggerEnter(wf::Collider* other) override;
+    static void Reflect(wf::TypeBuilder<giveWay>& t);
+};
+
+// Mission content: puts the TrafficCar on its object on chain `wayhold`, waypoint `way`
+// (both 1-based) of the map's network when it is created.
+class SetMissionWay : public wf::Component {
+public:
+    int wayhold = 1;
+    int way = 1;
+    void Awake() override;
+    static void Reflect(wf::TypeBuilder<SetMissionWay>& t);
+};

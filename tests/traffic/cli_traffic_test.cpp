@@ -1,0 +1,46 @@
+// Town traffic through the game binary, as a user runs it headless: a minute of free flight
+// on each map with traffic around the player; no car leaves the road or ends up inside
+// another.
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class CliTraffic : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliTraffic, AMinuteOfTrafficStaysOnTheRoads) {
+    namespace fs = std::filesystem;
+    const std::string scene = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("wf_cli_traffic_" + scene + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string trace = (dir / "trace.jsonl").string();
+    const std::string cmd = std::string(WF_BINARY) + " --headless --scene " + scene + " --seconds 60 --trace " + trace +
+                            " --trace-every 1 --profile " + (dir / "profile").string() + " --log-level warn > " + trace +
+                            ".log 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(trace);
+    std::string line;
+    int samples = 0, most = 0, offroad = 0, overlaps = 0;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.contains("values") || !j["values"].contains("traffic.cars")) continue;
+        const auto& v = j["values"];
+        ++samples;
+        most = std::max(most, v.value("traffic.cars", 0));
+        offroad = std::max(offroad, v.value("traffic.offroad", 0));
+        overlaps = std::max(overlaps, v.value("traffic.overlaps", 0));
+    }
+    ASSERT_GT(samples, 50) << "see " << trace << ".log";
+    EXPECT_GE(most, 10) << "traffic came";
+    EXPECT_EQ(offroad, 0);
+    EXPECT_EQ(overlaps, 0);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMaps, CliTraffic, ::testing::Values("FreeFlight1", "FreeFlight2"));

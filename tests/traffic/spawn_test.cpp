@@ -1,0 +1,158 @@
+// The traffic manager: spawning on free waypoints around the camera up to the car limit,
+// fading out and removal beyond the hide distance, and switching traffic off.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include "TrafficWorld.h"
+#include "engine/core/Trace.h"
+#include "game/traffic/InstDestroyTraffic.h"
+
+using wf::Vec3;
+
+namespace {
+// A network of long straight two-lane roads (one circular chain each) and the spawn rig.
+json SpawnScene(int maxCount, float hide = 300.f, bool outside = true) {
+    std::vector<json> chains;
+    for (int r = 0; r < 3; ++r) {
+        float x = -60.f + 60.f * r;
+        std::vector<json> ways;
+        int id = 0;
+        // Up the east lane, round a turning loop, down the west lane and round again.
+        for (int k = 0; k <= 40; ++k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + 2.5f, 0.5f, -240.f + 12.f * k}, 100, {}, 0));
+        for (Vec3 q : {Vec3(6, 0.5f, 250), Vec3(3, 0.5f, 256), Vec3(-3, 0.5f, 256), Vec3(-6, 0.5f, 250)})
+            ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + q.x, q.y, q.z}, 30, {}, q.x > 0 ? -45.f : 225.f));
+        for (int k = 40; k >= 0; --k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x - 2.5f, 0.5f, -240.f + 12.f * k}, 100, {}, 180));
+        for (Vec3 q : {Vec3(-6, 0.5f, -250), Vec3(-3, 0.5f, -256), Vec3(3, 0.5f, -256), Vec3(6, 0.5f, -250)})
+            ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + q.x, q.y, q.z}, 30, {}, q.x < 0 ? 135.f : 45.f));
+        chains.push_back(TrafficWorld::Chain(r + 1, ways));
+    }
+    json net = TrafficWorld::Network(chains, {{"maxCount", maxCount},
+                                            {"hideDistance", hide},
+                                            {"posChecker", "LightoFastTraffisys/Checkers"},
+                                            {"PlayerCamera", "Cam"},
+                                            {"RepiatTime", 1},
+                                            {"waitAfterMove", 0.2}});
+    json rig = {{"name", "Checkers"}, {"children", json::array()}};
+    int i = 0;
+    for (Vec3 p : {Vec3(0, 0, 120), Vec3(0, 0, -120), Vec3(-120, 0, 0), Vec3(120, 0, 0)})
+        rig["children"].push_back({{"name", "Box" + std::to_string(++i)},
+                                   {"position", {p.x, p.y, p.z}},
+                                   {"components", json::array({{{"type", "checkerBox"},
+                                                                {"size", {200, 400, 100}},
+                                                                {"Center", "LightoFastTraffisys/Checkers"},
+                                                                {"canSpawnMoveOutside", outside}}})}});
+    net["children"].push_back(rig);
+    json cam = {{"name", "Cam"}, {"position", {0, 40, 0}}};
+    return json::array({TrafficWorld::Ground(), net, cam});
+}
+}  // namespace
+
+class Spawning : public TrafficWorld {
+protected:
+    LigtoFastTraffic* Mgr() { return Get<LigtoFastTraffic>("LightoFastTraffisys"); }
+    std::vector<wf::GameObject*> Cars() { return Mgr()->Cars(); }
+};
+
+// Cars appear only on free waypoints, never two in one place, up to the limit; they fade in.
+TEST_F(Spawning, FillsFreeWaypointsUpToTheLimit) {
+    ASSERT_TRUE(Load(SpawnScene(8)));
+    int most = 0;
+    float closest = 1e9f, worstPlacement = 0.f;
+    std::set<const wf::GameObject*> placed;
+    for (int i = 0; i < Frames(20.f); ++i) {
+        Step(1);
+        auto cars = Cars();
+        for (auto* c : cars)
+            if (c->GetComponent<InstDestroyTraffic>()->fullInst && placed.insert(c).second) {
+                worstPlacement = std::max(worstPlacement, Mgr()->DistanceToLane(c->transform()->position()));
+                EXPECT_GT(c->transform()->up().y, 0.99f) << "placed upright";
+            }
+        most = std::max(most, int(cars.size()));
+        EXPECT_LE(Mgr()->countCars, 8);
+        EXPECT_EQ(Mgr()->countCars, int(cars.size()));
+        for (size_t a = 0; a < cars.size(); ++a)
+            for (size_t b = a + 1; b < cars.size(); ++b)
+                if (cars[a]->GetComponent<InstDestroyTraffic>()->fullInst && cars[b]->GetComponent<InstDestroyTraffic>()->fullInst)
+                    closest = std::min(closest, wf::Vector3::Distance(cars[a]->transform()->position(), cars[b]->transform()->position()));
+    }
+    EXPECT_EQ(most, 8);
+    EXPECT_GT(closest, 4.f) << "no car inside another";
+    EXPECT_LT(worstPlacement, 0.5f) << "placed on a lane";
+    for (auto* c : Cars()) {
+        auto* inst = c->GetComponent<InstDestroyTraffic>();
+        EXPECT_TRUE(inst->fullInst);
+        EXPECT_FLOAT_EQ(c->GetComponent<shaderAlpha>()->Alpha_, 1.f) << "faded in";
+        EXPECT_GT(c->transform()->up().y, 0.97f);
+    }
+}
+
+TEST_F(Spawning, ZeroLimitSpawnsNothing) {
+    ASSERT_TRUE(Load(SpawnScene(0)));
+    Step(Frames(5.f));
+    EXPECT_TRUE(Cars().empty());
+    EXPECT_EQ(Mgr()->countCars, 0);
+}
+
+// A stopped player only gets cars on lanes that run towards the rig centre.
+TEST_F(Spawning, WithoutOutsideSpawnLanesRunTowardsTheCentre) {
+    ASSERT_TRUE(Load(SpawnScene(6, 300.f, false)));
+    Step(Frames(2.2f));
+    auto cars = Cars();
+    ASSERT_FALSE(cars.empty());
+    for (auto* c : cars) {
+        auto* tc = c->GetComponent<TrafficCar>();
+        Vec3 here = tc->wayPoint->transform()->position();
+        Vec3 p = c->GetComponent<InstDestroyTraffic>()->SP->position();
+        EXPECT_LT(std::hypot(here.x, here.z), std::hypot(p.x, p.z)) << c->name();
+    }
+}
+
+// Beyond the hide distance cars fade out and go, which frees their slots and waypoints.
+TEST_F(Spawning, FarCarsFadeOutAndAreRemoved) {
+    ASSERT_TRUE(Load(SpawnScene(6)));
+    Step(Frames(8.f));
+    ASSERT_EQ(int(Cars().size()), 6);
+    // The camera leaves: no waypoint is near it any more.
+    Find("Cam")->transform()->SetPosition({0, 40, 2000});
+    bool sawFading = false;
+    for (int i = 0; i < Frames(4.f); ++i) {
+        Step(1);
+        for (auto* c : Cars()) {
+            float a = c->GetComponent<shaderAlpha>()->Alpha_;
+            sawFading |= a > 0.f && a < 1.f;
+        }
+    }
+    EXPECT_TRUE(sawFading);
+    EXPECT_TRUE(Cars().empty());
+    EXPECT_EQ(Mgr()->countCars, 0);
+    int blocked = 0;
+    for (auto* w : wf::FindObjectsOfType<Waypoint>(true)) blocked += w->disabledForSpawn;
+    EXPECT_EQ(blocked, 0);
+    // Back again: new cars come.
+    Find("Cam")->transform()->SetPosition({0, 40, 0});
+    Step(Frames(6.f));
+    EXPECT_FALSE(Cars().empty());
+}
+
+// Switching traffic off removes every car within a frame, parks the rig and stops spawning;
+// a new manager switches it on again.
+TEST_F(Spawning, SetTraficRemovesAllAndStopsSpawning) {
+    ASSERT_TRUE(Load(SpawnScene(6)));
+    Step(Frames(8.f));
+    ASSERT_FALSE(Cars().empty());
+    wf::GameObject* m = wf::GameObject::Create("MissionContent");
+    auto* st = m->AddComponent<SetTrafic>();
+    (void)st;
+    EXPECT_TRUE(LigtoFastTraffic::desibleSpawn);
+    EXPECT_TRUE(LigtoFastTraffic::inMission);
+    Step(1);
+    EXPECT_TRUE(Cars().empty());
+    EXPECT_EQ(Mgr()->countCars, 0);
+    EXPECT_FLOAT_EQ(Find("LightoFastTraffisys/Checkers")->transform()->position().y, LigtoFastTraffic::kParkedY);
+    Step(Frames(5.f));
+    EXPECT_TRUE(Cars().empty());
+    // Traffic back on (as a new flight scene does): spawning resumes with the next rig move.
+    LigtoFastTraffic::desibleSpawn = false;
+    Step(Frames(4.f));
+    EXPECT_FALSE(Cars().empty());
+}
