@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "game/core/Config.h"
 #include "game/core/DebugMission.h"
+#include "game/core/ProgressCounts.h"
 #include "game/core/ManageMission.h"
 #include "game/core/StarsMain.h"
 #include "game/core/StartMission.h"
@@ -177,6 +178,27 @@ TEST_F(FlowFixture, WinResultReachesTheFileInOneCommit) {
     EXPECT_TRUE(stored) << "the win was never written";
     EXPECT_EQ(readStored(), std::make_pair(3, 9));
     EXPECT_EQ(Marker(4)->nbStar, 3);
+}
+
+// The last unstarred mission of the map is won: the map counts as complete at once (the
+// garage's unlocks read it), without waiting for the menu to recount.
+TEST_F(FlowFixture, WinningTheLastMissionOfTheMapCompletesIt) {
+    Start();
+    for (int id = 1; id <= 20; ++id)
+        if (id != 4) Prefs::SetInt("mission_" + std::to_string(id), 1);
+    Prefs::Save();
+    checkCompleteLevels::map1Complete = false;
+    LandIn(4);
+    mm->onClickLaunchMission();
+    Seconds(0.2f);
+    Config::winNbStar = 1;
+    mm->WinMission();
+    EXPECT_FALSE(checkCompleteLevels::map1Complete);
+    Seconds(1.5f);  // the win dialog stores the result
+    EXPECT_EQ(Prefs::GetInt("mission_4", 0), 1);
+    EXPECT_TRUE(checkCompleteLevels::map1Complete);
+    EXPECT_FALSE(checkCompleteLevels::map2Complete);
+    checkCompleteLevels::map1Complete = false;
 }
 
 TEST_F(FlowFixture, StoredStarsAreLitInALaterRun) {
