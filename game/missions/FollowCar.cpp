@@ -16,7 +16,9 @@
 #include "game/core/Config.h"
 #include "game/localization/FPLocalization.h"
 #include "game/screens/Write.h"
+#include "game/helicopter/Spinners.h"
 #include "game/traffic/AIMain.h"
+#include "game/traffic/AiHelicopter.h"
 #include "game/traffic/CarAIControlLighto.h"
 #include "game/traffic/CarControllerLighto.h"
 #include "game/traffic/LigtoFastTraffic.h"
@@ -141,6 +143,144 @@ void FollowCar::CollisionAi() {
     missionFailed("You have hit the president...");
 }
 
+// ---- FollowMeCopter ----
+
+void ParcoursInit::Reflect(TypeBuilder<ParcoursInit>& t) {
+    t.Field("nextId", &ParcoursInit::nextId)
+        .Field("minDistanceOK", &ParcoursInit::minDistanceOK)
+        .Field("isLastScoring", &ParcoursInit::isLastScoring);
+}
+
+void FollowMeCopter::Reflect(TypeBuilder<FollowMeCopter>& t) {
+    t.Base<MissionMain>();
+    t.Field("DistanceFailed", &FollowMeCopter::DistanceFailed)
+        .Field("waitBegin", &FollowMeCopter::waitBegin)
+        .Field("heliStop", &FollowMeCopter::heliStop);
+    t.Method("missionFailed", &FollowMeCopter::missionFailed);
+}
+
+size_t FollowMeCopter::PickNext(size_t count) { return count < 2 ? 0 : size_t(Random::Range(0, int(count))); }
+
+void FollowMeCopter::Start() {
+    MissionMain::Start();
+    distance = 1000.f;
+    maxDistance = 0.f;
+    wait1sec = 0.f;
+    StopScoring = isFinnished = once = false;
+    Config::winScore = "0";
+    Config::currentScore = -1;
+    if (AudioSource* a = GetComponent<AudioSource>()) a->volume = 0.8f;
+    // The route and the rotors are this helicopter's content: looked up from its own root.
+    Transform* root = transform();
+    while (root->parent()) root = root->parent();
+    if (Transform* p = root->Find("ParcoursPos1")) currentPos = p->gameObject()->GetComponent<ParcoursInit>();
+    if (!currentPos)
+        for (ParcoursInit* p : root->gameObject()->GetComponentsInChildren<ParcoursInit>(true))
+            if (p->gameObject()->name() == "ParcoursPos1") currentPos = p;
+    if (currentPos) vGoal = currentPos->transform()->position();
+    aiHeli = transform();
+    toPoint_ = GetComponent<AiPointToPointMove>();
+    move_ = GetComponent<AiMove>();
+    if (move_) {
+        rotatePale1 = move_->pale1;
+        rotatePale2 = move_->pale2;
+    }
+    if (myWrite) {
+        myWrite->ecrireTopLeft(FPLocalization::Item("level_help_message_chase_copter", 0), 0, true);
+        myWrite->radarTarget = transform();
+    }
+}
+
+void FollowMeCopter::Update() {
+    MissionMain::Update();
+    Trace::Set("follow.distance", distance >= 1000.f ? -1.f : distance);
+    Trace::Set("follow.max", maxDistance);
+    Trace::Set("follow.arrived", StopScoring);
+    Trace::Set("follow.parked", isFinnished);
+    if (isFinnished) {
+        // Parked: the rotors wind down.
+        const float dt = FrameTime();
+        auto settle = [dt](HeliRotateBase* r, float& vel) {
+            if (!r) return;
+            r->setSpeedAbs(Mathf::SmoothDamp(r->getSpeed(), 20.f, vel, 1.8f, dt));
+        };
+        settle(rotatePale1.get(), velocity2);
+        settle(rotatePale2.get(), velocity3);
+        return;
+    }
+    if (waitBegin != 0.f && countBegin != waitBegin) {
+        if (Config::Step == Config::stepInGame) countBegin += FrameTime();
+        if (countBegin < waitBegin) return;
+        countBegin = waitBegin;
+    }
+    if (Config::Step != Config::stepInGame || !player) return;
+    if (!once) {
+        once = true;
+        if (AudioSource* a = GetComponent<AudioSource>()) a->Play();
+    }
+    distance = FollowMeasure(player->position(), transform()->position());
+    if (!StopScoring) {
+        if (wait1sec < 3.f) {
+            wait1sec += FrameTime();
+        } else {
+            if (distance > DistanceFailed) {
+                missionFailed();
+                return;
+            }
+            maxDistance = std::max(maxDistance, distance);
+            Config::currentScore = maxDistance;
+            Config::winScore = OneDecimal(distance);
+        }
+    }
+    if (!toPoint_ || !currentPos) return;
+    const float d = toPoint_->go(vGoal);
+    if (d < currentPos->minDistanceOK) Arrive();
+}
+
+void FollowMeCopter::Arrive() {
+    std::vector<ParcoursInit*> next;
+    for (auto& g : currentPos->nextId)
+        if (g)
+            if (auto* p = g->GetComponent<ParcoursInit>()) next.push_back(p);
+    if (next.size() >= 2) {
+        currentPos = next[PickNext(next.size())];
+    } else if (next.size() == 1) {
+        if (currentPos->isLastScoring && !StopScoring) {
+            StopScoring = true;
+            if (myWrite) {
+                myWrite->ecrireTopLeft(FPLocalization::Item("level_help_message_chase_copter", 1), 0, false);
+                myWrite->changeTextFin();
+            }
+            Config::winNbStar = FollowStars(maxDistance);
+            Config::winScore = OneDecimal(maxDistance);
+            // The pad takes the landing from now on.
+            if (myWarn) myWarn->setWarning(true);
+            if (myWrite && endMission) myWrite->radarTarget = endMission->transform();
+        }
+        currentPos = next[0];
+    } else {
+        isFinnished = true;
+        if (move_) move_->AllStop();
+        if (auto* rb = GetComponent<Rigidbody>()) rb->isKinematic = true;
+        if (AudioSource* a = GetComponent<AudioSource>()) {
+            a->Stop();
+            a->loop = false;
+            a->volume = 0.8f;
+            a->pitch = 1.f;
+            if (heliStop) a->PlayOneShot(heliStop);
+        }
+        return;
+    }
+    vGoal = currentPos->transform()->position();
+}
+
+void FollowMeCopter::missionFailed() {
+    if (isFinnished || StopScoring) return;
+    isFinnished = true;
+    if (move_) move_->AllStop();
+    Fail(FPLocalization::TS("msg_outrun"));
+}
+
 void FollowCarHit::Reflect(TypeBuilder<FollowCarHit>& t) { t.Field("follow", &FollowCarHit::follow); }
 
 void FollowCarHit::Start() {
@@ -235,6 +375,8 @@ void DumpSFX::playSFX(Transform* camera, Transform* object) {
 
 WF_COMPONENT(FollowCar)
 WF_COMPONENT(FollowCarHit)
+WF_COMPONENT(ParcoursInit)
+WF_COMPONENT(FollowMeCopter)
 WF_COMPONENT(followAICar)
 WF_COMPONENT(FinishEscort)
 WF_COMPONENT(convoyStar)

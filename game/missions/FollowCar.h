@@ -47,6 +47,53 @@ public:
     static void Reflect(wf::TypeBuilder<FollowCar>& t);
 };
 
+// One waypoint of the police helicopter's route.
+class ParcoursInit : public wf::Component {
+public:
+    std::vector<wf::Ptr<wf::GameObject>> nextId;  // objects carrying the following waypoints
+    float minDistanceOK = 10.f;
+    bool isLastScoring = false;
+    static void Reflect(wf::TypeBuilder<ParcoursInit>& t);
+};
+
+class AiMove;
+class AiPointToPointMove;
+class HeliRotateBase;
+
+// On the police helicopter: it flies its route; the player keeps close until the last scored
+// waypoint, then lands on the pad while the helicopter parks.
+class FollowMeCopter : public MissionMain {
+public:
+    float DistanceFailed = 2.f;
+    wf::Ptr<ParcoursInit> currentPos;
+    wf::Vec3 vGoal{0.f};
+    wf::Ptr<wf::Transform> aiHeli;
+    float distance = 1000.f;
+    float maxDistance = 0.f;
+    float wait1sec = 0.f;
+    bool StopScoring = false;
+    bool isFinnished = false;
+    bool once = false;
+    float waitBegin = 0.f;
+    float countBegin = 0.f;
+    wf::Res<wf::AudioClip> heliStop;
+    wf::Ptr<HeliRotateBase> rotatePale1, rotatePale2;
+    float velocity2 = 0.f, velocity3 = 0.f;
+
+    void missionFailed();
+    // The next waypoint among several successors, uniformly (exposed for the route tests).
+    static size_t PickNext(size_t count);
+
+    void Start() override;
+    void Update() override;
+    static void Reflect(wf::TypeBuilder<FollowMeCopter>& t);
+
+private:
+    void Arrive();
+    wf::Ptr<AiPointToPointMove> toPoint_;
+    wf::Ptr<AiMove> move_;
+};
+
 // Reports the helicopter touching the car it sits on to the chase (the scene's wiring of
 // FollowCar::CollisionAi).
 class FollowCarHit : public wf::Component {

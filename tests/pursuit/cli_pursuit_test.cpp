@@ -88,7 +88,7 @@ TEST_P(PilotWinsPursuit, WithStarsStoredInTheProfile) {
             stars = std::max(stars, v.value("mission.stars", 0));
         }
     }
-    EXPECT_TRUE(arrived) << "the car drove its whole route; see " << r.log;
+    EXPECT_TRUE(arrived) << "the target went its whole route; see " << r.log;
     ASSERT_TRUE(won) << "see " << r.log;
     EXPECT_GE(stars, w.minStars);
     EXPECT_EQ(StoredStars(r.profile, w.id), stars);
@@ -96,8 +96,9 @@ TEST_P(PilotWinsPursuit, WithStarsStoredInTheProfile) {
     fs::remove(r.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(CarChases, PilotWinsPursuit,
-                         ::testing::Values(Win{3, 130.f, 3}, Win{12, 130.f, 3}, Win{21, 130.f, 3}),
+INSTANTIATE_TEST_SUITE_P(Chases, PilotWinsPursuit,
+                         ::testing::Values(Win{3, 130.f, 3}, Win{12, 130.f, 3}, Win{18, 130.f, 3},
+                                           Win{21, 130.f, 3}),
                          [](const auto& info) { return "M" + std::to_string(info.param.id); });
 
 TEST(PursuitLeftAlone, TheCarGetsAwayAndTheMissionIsLost) {

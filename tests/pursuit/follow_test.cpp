@@ -150,3 +150,15 @@ TEST_F(ChaseFixture, HittingTheCarLoses) {
     Run(1.f);
     EXPECT_FALSE(pad->activeSelf()) << "no win after a hit";
 }
+
+TEST(FollowMeCopterRoute, AForkTakesEverySuccessorSometimes) {
+    EngineOptions o;
+    o.headless = true;
+    o.inMemoryPrefs = true;
+    Engine::Init(o);
+    int seen[3] = {0, 0, 0};
+    for (int k = 0; k < 300; ++k) ++seen[FollowMeCopter::PickNext(3)];
+    for (int n : seen) EXPECT_GT(n, 50);
+    EXPECT_EQ(FollowMeCopter::PickNext(1), 0u);
+    Engine::Shutdown();
+}
