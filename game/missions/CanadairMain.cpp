@@ -351,7 +351,7 @@ bool Bucket::HighEnough() const {
     float ground = 0.f;
     RaycastHit hit;
     // What stands under the hook, water counting as its surface.
-    if (Physics::Raycast(hook + Vec3(0.f, -0.5f, 0.f), Vec3(0.f, -1.f, 0.f), hit, ropeLength + 4.f,
+    if (Physics::Raycast(hook, Vec3(0.f, -1.f, 0.f), hit, ropeLength + 4.f,
                          (1 << kLayerGround) | (1 << kLayerWater), QueryTriggerInteraction::Collide))
         ground = hit.point.y;
     else
