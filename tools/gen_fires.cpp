@@ -57,6 +57,7 @@ constexpr float kRopeLink = 1.0f;  // hook to bucket in links of a metre
 constexpr int kRopeLinks = 8;
 constexpr float kBucketHeight = 1.2f;
 constexpr float kBucketDiameter = 1.6f;
+constexpr int kSlingLayer = 17;  // collides with the world, never with the helicopter
 
 float Ground(float x, float z) {
     Terrain* t = Terrain::activeTerrain();
@@ -231,6 +232,7 @@ json Sling(Vec3 top) {
     const std::string b = "./Mission/Sling/Bucket";
     json bucket = {
         {"name", "Bucket"},
+        {"layer", kSlingLayer},
         {"position", {0, bucketY, 0}},
         {"components",
          {{{"type", "MeshFilter"}, {"shape", "cylinder"}, {"size", {kBucketDiameter, kBucketHeight, kBucketDiameter}}, {"segments", 20}},

@@ -372,11 +372,6 @@ void Bucket::Deploy() {
         const Vec3 hook = Target->position() + Vec3(0.f, 0.2f, 0.f);
         rt->SetPosition(hook + offset);
         root->SetActive(true);
-        // A swing of the bucket into the helicopter is no crash. (The rope's links carry no
-        // colliders: its top sits inside the helicopter, at the hook.)
-        if (GameObject* heli = Target->root()->gameObject())
-            for (Collider* mine : root->GetComponentsInChildren<Collider>(true))
-                for (Collider* its : heli->GetComponentsInChildren<Collider>(true)) Physics::IgnoreCollision(mine, its);
     }
     if (!thisT) thisT = transform();
     newY = lastY = thisT->position().y;
