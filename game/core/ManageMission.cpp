@@ -144,6 +144,13 @@ void ManageMission::Start() {
         PublishTrace();
         return;
     }
+    if (MissionLaunch::requestedKind) {
+        OneMission* record = MissionLaunch::requestedKind;
+        MissionLaunch::requestedKind = nullptr;  // once per process
+        if (!LaunchOutsideCatalogue(record)) SpawnCar(nullptr, false);
+        PublishTrace();
+        return;
+    }
     if (DirectLaunch && TestMission) {
         Select(TestMission.get());
         if (DirectWin) Invoke("DevWin", 5.f);
@@ -286,6 +293,10 @@ void ManageMission::SetPositionPrefs() {
 
 int ManageMission::StoreWinStars() {
     if (!Config::currentMISSION) return 0;
+    // A kind played from outside the catalogue has no stored result.
+    if (Config::AllMissions.empty() || Config::currentMISSION < &Config::AllMissions.front() ||
+        Config::currentMISSION > &Config::AllMissions.back())
+        return 0;
     const int gain = Progress::StoreWonStars(Config::currentMISSION->Id, Config::winNbStar);
     SetStarTab();
     PublishTrace();
@@ -339,6 +350,37 @@ bool ManageMission::LaunchDirect(int id) {
     PreLaunchMission(m);
     CancelInvoke("LaunchLoadingMission");
     onClickLaunchMission();
+    return true;
+}
+
+bool ManageMission::LaunchOutsideCatalogue(OneMission* record) {
+    if (!record) return false;
+    const std::string name = ContentTemplateName(record->Id);
+    const Prefab* content = Resources::LoadPrefab(name);
+    if (!content) {
+        Log::Error("ManageMission: no content \"{}\" for the mission kind asked for", name);
+        return false;
+    }
+    currentMissionStart = nullptr;
+    Config::currentMISSION = record;
+    if (playerMove) playerMove->Repair();
+    ActiveAllMissions(false);
+    Config::Step = Config::stepInGameButNotReady;
+    Config::MissionStep = Config::mstepInGame;
+    ShowControls(true);
+    Config::refreshObjectQualityTime = 999.f;
+    Config::currentScore = Config::currentScore2 = Config::currentScore3 = 0.f;
+    Config::winNbStar = 0;
+    Config::winScore.clear();
+    if (GameObject* inst = Instantiate(content)) {
+        inst->SetName(ContentInstanceName(record->Id));
+        contentId_ = record->Id;
+        if (Transform* spawn = inst->transform()->Find("SpawnStart")) PlacePlayer(spawn->position(), spawn->rotation());
+    }
+    SetupMission(true);
+    SetMapActive(false);
+    if (garageButton) garageButton->SetActive(false);
+    PublishTrace();
     return true;
 }
 

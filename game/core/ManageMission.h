@@ -14,6 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 
+class OneMission;
 class StartMission;
 class HelicopterController;
 class PlayerMoveCopter2;
@@ -107,6 +108,11 @@ public:
     // Launches mission `id` at once, as if the helicopter had landed in its marker and Go was
     // pressed (the --mission option). False when this map has no marker for it.
     bool LaunchDirect(int id);
+    // Launches a mission kind that is not in the catalogue (the --mission-kind option): its
+    // content is created, the helicopter put at the content's "SpawnStart", and the mission
+    // runs as any other, but it has no marker, counts no entry, stores no return point and
+    // its result is not stored. False when the content does not exist.
+    bool LaunchOutsideCatalogue(OneMission* record);
 
     // Developer timers (method names for Invoke).
     void DevWin() { WinMission(); }
