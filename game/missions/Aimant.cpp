@@ -69,18 +69,19 @@ void Aimant::LayOutRope() {
     Vec3 back = -Target->forward();
     back.y = 0.f;
     back = glm::length(back) > 1e-3f ? glm::normalize(back) : Vec3(0, 0, -1);
-    auto place = [](Transform* t, Vec3 p) {
+    auto place = [](Transform* t, Vec3 p, Quat q) {
         if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>()) {
             rb->SetPosition(p);
-            rb->SetRotation(Quat(1, 0, 0, 0));
+            rb->SetRotation(q);
             rb->SetVelocity(Vec3(0.f));
             rb->SetAngularVelocity(Vec3(0.f));
         }
         t->SetPosition(p);
-        t->SetRotation(Quat(1, 0, 0, 0));
+        t->SetRotation(q);
     };
-    place(firstJoin.get(), hook);
-    // Each link hangs straight down until it would reach the ground, then runs back along it.
+    place(firstJoin.get(), hook, Quat(1, 0, 0, 0));
+    // Each link hangs straight down until it would reach the ground, then runs back along it;
+    // a link's joint is at its local top (+y), so each link turns its +y to the one above.
     std::vector<Transform*> chain;
     for (auto& l : ropeLinks)
         if (l) chain.push_back(l->transform());
@@ -89,7 +90,8 @@ void Aimant::LayOutRope() {
     for (Transform* t : chain) {
         Vec3 down = p - Vec3(0.f, linkLength, 0.f);
         RaycastHit hit;
-        const float floorY = Physics::Raycast(p + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), hit, 200.f, 1 << 9)
+        const float floorY = Physics::Raycast(p + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), hit, 200.f, 1 << 9,
+                                              QueryTriggerInteraction::Ignore)
                                  ? hit.point.y + 0.35f
                                  : -1e9f;
         if (down.y < floorY) {
@@ -98,7 +100,9 @@ void Aimant::LayOutRope() {
             const float run = std::sqrt(std::max(0.f, linkLength * linkLength - dy * dy));
             down = Vec3(p.x, floorY, p.z) + back * run;
         }
-        place(t, down);
+        const Vec3 up = p - down;
+        const Quat q = glm::length(up) > 1e-4f ? glm::rotation(Vec3(0, 1, 0), glm::normalize(up)) : Quat(1, 0, 0, 0);
+        place(t, down, q);
         p = down;
     }
 }
@@ -251,20 +255,16 @@ void CanMagnet::Awake() {
         renderers_.push_back({r, r->color});
 }
 
-bool CanMagnet::IsTipped(float xAngle, float zAngle) {
-    auto fold = [](float a) {
-        a = std::fmod(a, 360.f);
-        return a < 0.f ? a + 360.f : a;
-    };
-    const float x = fold(xAngle), z = fold(zAngle);
-    return (x > 80.f && x < 280.f) || (z > 80.f && z < 280.f);
+bool CanMagnet::IsTipped(Vec3 up) {
+    // Pitched or rolled past 80 degrees: its up axis more than 80 degrees off the vertical,
+    // whichever way its Euler angles happen to be written.
+    return up.y < std::cos(glm::radians(80.f));
 }
 
 void CanMagnet::Update() {
     countBeforeConnect = std::max(0.f, countBeforeConnect - Time::deltaTime());
     if (canFlip && !isFlip && !isConnect) {
-        const Vec3 e = transform()->eulerAngles();
-        if (IsTipped(e.x, e.z)) {
+        if (IsTipped(transform()->up())) {
             isFlip = true;
             Config::currentScore3 += 1;
         }

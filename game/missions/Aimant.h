@@ -88,8 +88,8 @@ public:
 
     // Strips a driven car down to a plain body: no driver, engine, wheels or sounds.
     void RemoveCarAIScript();
-    // Tipped past 80 degrees of pitch or roll (angles in degrees, any range).
-    static bool IsTipped(float xAngle, float zAngle);
+    // Tipped past 80 degrees of pitch or roll, from the load's up axis.
+    static bool IsTipped(wf::Vec3 up);
 
     void Awake() override;
     void Update() override;

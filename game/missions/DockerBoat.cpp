@@ -39,17 +39,9 @@ std::string DockerBoat::Help(size_t i) const { return FPLocalization::Item("leve
 void DockerBoat::Awake() {
     MissionMain::Awake();
     introMaxSeconds = 12.f;
-    Transform* root = transform();
-    while (root->parent()) root = root->parent();
-    Transform* all = root->Find("AllMagnet");
-    if (!all)
-        if (GameObject* g = GameObject::Find("AllMagnet")) all = g->transform();
-    allChildren.clear();
-    if (all)
-        for (CanMagnet* c : all->gameObject()->GetComponentsInChildren<CanMagnet>(true)) {
-            c->canFlip = true;
-            allChildren.push_back(c);
-        }
+    allChildren = CollectMagnetLoads(this);
+    for (auto& c : allChildren)
+        if (c) c->canFlip = true;
     isFinnished = false;
 }
 
@@ -158,7 +150,8 @@ void DockerBend::Start() {
     if (!myMission) myMission = MissionMain::FindMain<DockerBoat>(this);
 }
 void DockerBend::OnTriggerEnter(Collider* other) {
-    if (!other) return;
+    // The load's own body counts, not the wider volume that shows the magnet's reach.
+    if (!other || other->isTrigger) return;
     GameObject* g = other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject();
     if (g->layer() != 11 || !g->CompareTag("Aimant")) return;
     CanMagnet* load = g->GetComponent<CanMagnet>();

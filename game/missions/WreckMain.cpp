@@ -33,15 +33,16 @@ void WreckMain::Reflect(TypeBuilder<WreckMain>& t) {
 
 int WreckMain::SecondButtonType() const { return Config::typeWreck; }
 
-// The loads of a magnet mission: every CanMagnet under "AllMagnet" of this content.
-static std::vector<Ptr<CanMagnet>> CollectLoads(const Component* from) {
+// The loads of a magnet mission: every CanMagnet under "AllMagnet" (a child of the mission's
+// object, or anywhere in its content).
+std::vector<Ptr<CanMagnet>> CollectMagnetLoads(const Component* from) {
     std::vector<Ptr<CanMagnet>> out;
-    Transform* root = from->transform();
-    while (root->parent()) root = root->parent();
-    Transform* all = root->Find("AllMagnet");
+    Transform* all = from->transform()->Find("AllMagnet");
     if (!all) {
-        for (Transform* t : from->transform()->children())
-            if (t->gameObject()->name() == "AllMagnet") all = t;
+        Transform* root = from->transform();
+        while (root->parent()) root = root->parent();
+        for (Transform* t : root->children())
+            if (Transform* f = t->gameObject()->name() == "AllMagnet" ? t : t->Find("AllMagnet")) all = f;
     }
     if (!all)
         if (GameObject* g = GameObject::Find("AllMagnet")) all = g->transform();
@@ -53,7 +54,7 @@ static std::vector<Ptr<CanMagnet>> CollectLoads(const Component* from) {
 void WreckMain::Awake() {
     MissionMain::Awake();
     introMaxSeconds = 12.f;
-    allChildren = CollectLoads(this);
+    allChildren = CollectMagnetLoads(this);
     isFinnished = false;
     if (!myBeacon && beacon) myBeacon = beacon->gameObject();
 }
@@ -167,7 +168,8 @@ void WreckEnd::Start() {
     if (!myMission) myMission = MissionMain::FindMain<WreckMain>(this);
 }
 void WreckEnd::OnTriggerEnter(Collider* other) {
-    if (!other) return;
+    // The load's own body counts, not the wider volume that shows the magnet's reach.
+    if (!other || other->isTrigger) return;
     GameObject* g = other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject();
     if (g->layer() != 11 || !g->CompareTag("Aimant")) return;
     CanMagnet* load = g->GetComponent<CanMagnet>();

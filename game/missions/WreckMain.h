@@ -72,6 +72,9 @@ public:
     static void Reflect(wf::TypeBuilder<WreckStar>& t) { t.Base<MissionStar>(); }
 };
 
+// The loads of a magnet mission: the CanMagnet components under its "AllMagnet".
+std::vector<wf::Ptr<CanMagnet>> CollectMagnetLoads(const wf::Component* from);
+
 // Counts the helicopter's colliders in a zone: true on the first one in (enter) or the last
 // one out (leave). Colliders of objects named "Trash" are not counted.
 struct HeliZoneCount {
