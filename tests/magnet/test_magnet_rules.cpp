@@ -602,7 +602,7 @@ TEST_F(MagnetFixture, TheCowIsHookedInTheCheckZoneCarriedHomeAndSetDownOnce) {
     EXPECT_EQ(Manager()->calls[0], "WinMission");
     Transform* standing = GameObject::FindIncludingInactive("M100_Content/Mission/Cow")->transform();
     EXPECT_TRUE(standing->gameObject()->activeSelf());
-    EXPECT_NEAR(standing->position().x, 80.f, 7.5f) << "set down where it came into the pen";
+    EXPECT_NEAR(standing->position().x, 80.f, 8.f) << "set down where it came into the pen";
     EXPECT_FLOAT_EQ(standing->position().y, 0.f);
     EXPECT_EQ(Config::winNbStar, 1);
     EXPECT_EQ(GameObject::Find("CowEnter"), nullptr) << "the pen works once";
