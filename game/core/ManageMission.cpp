@@ -19,6 +19,7 @@
 #include "game/core/Toast.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/localization/FPLocalization.h"
+#include "game/missions/MissionKinds.h"
 #include "game/screens/LoadingMissionGui.h"
 #include "game/screens/LostGui.h"
 #include "game/screens/PauseGui.h"
@@ -30,6 +31,8 @@
 using namespace wf;
 
 namespace {
+// Id of the start marker made for a kind launched from the command line (no catalogue Id).
+constexpr int kKindMarkerId = 900;
 // Calls a method by name on the first component of `go` that has it; false when none does.
 bool Call(GameObject* go, const char* method) {
     Component* c = FindReceiver(go, method);
@@ -144,10 +147,8 @@ void ManageMission::Start() {
         PublishTrace();
         return;
     }
-    if (MissionLaunch::requestedKind) {
-        OneMission* record = MissionLaunch::requestedKind;
-        MissionLaunch::requestedKind = nullptr;  // once per process
-        if (!LaunchOutsideCatalogue(record)) SpawnCar(nullptr, false);
+    if (const MissionKinds::Kind* kind = MissionKinds::TakeRequest(mapN)) {
+        LaunchKind(*kind);
         PublishTrace();
         return;
     }
@@ -263,6 +264,11 @@ void ManageMission::SetMapActive(bool active) {
 
 void ManageMission::Select(StartMission* m) {
     currentMissionStart = m;
+    if (m && m == kindMarker_.get()) {
+        Config::currentMISSION = &kindRecord_;
+        Config::nbMission = 0;
+        return;
+    }
     if (!m || Config::AllMissions.empty()) return;
     Config::currentMISSION = &Config::AllMissions[size_t(AnselUtils::MissionGetPosFromId(m->ID))];
     Config::nbMission = m->nbMission;
@@ -292,11 +298,8 @@ void ManageMission::SetPositionPrefs() {
 }
 
 int ManageMission::StoreWinStars() {
-    if (!Config::currentMISSION) return 0;
-    // A kind played from outside the catalogue has no stored result.
-    if (Config::AllMissions.empty() || Config::currentMISSION < &Config::AllMissions.front() ||
-        Config::currentMISSION > &Config::AllMissions.back())
-        return 0;
+    // A kind played from the command line is not in the catalogue: nothing is stored for it.
+    if (!Config::currentMISSION || Config::currentMISSION == &kindRecord_) return 0;
     const int gain = Progress::StoreWonStars(Config::currentMISSION->Id, Config::winNbStar);
     SetStarTab();
     PublishTrace();
@@ -353,35 +356,13 @@ bool ManageMission::LaunchDirect(int id) {
     return true;
 }
 
-bool ManageMission::LaunchOutsideCatalogue(OneMission* record) {
-    if (!record) return false;
-    const std::string name = ContentTemplateName(record->Id);
-    const Prefab* content = Resources::LoadPrefab(name);
-    if (!content) {
-        Log::Error("ManageMission: no content \"{}\" for the mission kind asked for", name);
-        return false;
-    }
-    currentMissionStart = nullptr;
-    Config::currentMISSION = record;
-    if (playerMove) playerMove->Repair();
-    ActiveAllMissions(false);
-    Config::Step = Config::stepInGameButNotReady;
-    Config::MissionStep = Config::mstepInGame;
-    ShowControls(true);
-    Config::refreshObjectQualityTime = 999.f;
-    Config::currentScore = Config::currentScore2 = Config::currentScore3 = 0.f;
-    Config::winNbStar = 0;
-    Config::winScore.clear();
-    if (GameObject* inst = Instantiate(content)) {
-        inst->SetName(ContentInstanceName(record->Id));
-        contentId_ = record->Id;
-        if (Transform* spawn = inst->transform()->Find("SpawnStart")) PlacePlayer(spawn->position(), spawn->rotation());
-    }
-    SetupMission(true);
-    SetMapActive(false);
-    if (garageButton) garageButton->SetActive(false);
-    PublishTrace();
-    return true;
+void ManageMission::LaunchKind(const MissionKinds::Kind& k) {
+    kindRecord_ = k.record;
+    kindTemplate_ = k.content;
+    kindMarker_ = MissionKinds::MakeMarker(k, kKindMarkerId);
+    if (myPlayer) PlacePlayer(kindMarker_->ReSpawn->position(), kindMarker_->ReSpawn->rotation());
+    Select(kindMarker_.get());
+    onClickLaunchMission();
 }
 
 void ManageMission::onClickLaunchMission() {
@@ -404,7 +385,7 @@ void ManageMission::onClickLaunchMission() {
     Config::winNbStar = 0;
     Config::winScore.clear();
     if (!DirectLaunch) {
-        const std::string name = ContentTemplateName(m->ID);
+        const std::string name = m == kindMarker_.get() ? kindTemplate_ : ContentTemplateName(m->ID);
         const Prefab* content = Resources::LoadPrefab(name);
         if (!content) {
             // The mission cannot be played: say so and go back to free flight as it was.

@@ -1,7 +1,6 @@
 #include "game/core/MissionLaunch.h"
 
 #include <cstdlib>
-#include <vector>
 
 #include "engine/app/App.h"
 
@@ -14,32 +13,6 @@ std::string SceneFor(int id) {
 }
 
 namespace {
-std::vector<OutsideKind>& OutsideKinds() {
-    static std::vector<OutsideKind> kinds;
-    return kinds;
-}
-}  // namespace
-
-bool RegisterOutsideKind(const OutsideKind& kind) {
-    OutsideKinds().push_back(kind);
-    return true;
-}
-
-namespace {
-const bool registeredKind = wf::RegisterGameOption(
-    {"--mission-kind", "NAME", "open the map of a mission kind outside the catalogue (cow) and play it at once",
-     [](const std::string& value, wf::AppOptions& o, std::string* error) {
-         for (const OutsideKind& k : OutsideKinds())
-             if (k.name == value && k.record) {
-                 requestedKind = k.record;
-                 o.scene = k.scene;
-                 return true;
-             }
-         std::string names;
-         for (const OutsideKind& k : OutsideKinds()) names += (names.empty() ? "" : ", ") + k.name;
-         if (error) *error = "--mission-kind needs one of: " + names + "; not \"" + value + "\"";
-         return false;
-     }});
 const bool registered = wf::RegisterGameOption(
     {"--mission", "ID", "open the map of mission ID (1-41) and launch it at once",
      [](const std::string& value, wf::AppOptions& o, std::string* error) {

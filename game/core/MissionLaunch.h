@@ -3,22 +3,10 @@
 // result shown in the trace.
 #include <string>
 
-class OneMission;
-
 namespace MissionLaunch {
 // Catalogue Id asked for on the command line (0: none). The map's mission manager takes it
 // once and launches the mission as if the player had landed in its marker and pressed Go.
 inline int requestedId = 0;
-// A mission kind outside the catalogue asked for with --mission-kind (null: none); the map's
-// mission manager takes it once, like requestedId.
-inline OneMission* requestedKind = nullptr;
-// Kinds that --mission-kind knows, by name: the record to play and the scene it is played in.
-struct OutsideKind {
-    std::string name;
-    OneMission* record = nullptr;
-    std::string scene;
-};
-bool RegisterOutsideKind(const OutsideKind& kind);
 // Stars of the last mission result (0 before any win).
 inline int lastResultStars = 0;
 

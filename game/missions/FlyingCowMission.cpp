@@ -11,8 +11,6 @@
 #include "game/controls/ManageGUI.h"
 #include "game/core/Clignote.h"
 #include "game/core/Config.h"
-#include "game/core/MissionLaunch.h"
-#include "game/core/OneMission.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/missions/Aimant.h"
 #include "game/missions/WreckMain.h"
@@ -20,29 +18,6 @@
 #include "game/view/CameraMove.h"
 
 using namespace wf;
-
-OneMission& FlyingCowMission::Record() {
-    static OneMission r = [] {
-        OneMission m;
-        m.Id = kId;
-        m.Type = kType;
-        m.HasSB = false;
-        m.star3 = 2;
-        m.star2 = 1;
-        m.starsigne3 = "=";
-        m.starsigne2 = "=";
-        m.starmsg = "stars_collected";
-        m.line1 = "Cow airlift";
-        m.line2 = "Bring the lost cow home";
-        return m;
-    }();
-    return r;
-}
-
-namespace {
-const bool kindRegistered =
-    MissionLaunch::RegisterOutsideKind({"cow", &FlyingCowMission::Record(), "FreeFlight2"});
-}
 
 void FlyingCowMission::Reflect(TypeBuilder<FlyingCowMission>& t) {
     t.Base<MissionMain>();

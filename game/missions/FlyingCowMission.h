@@ -6,15 +6,12 @@
 #include "game/missions/MissionMain.h"
 
 class Aimant;
-class OneMission;
 
 class FlyingCowMission : public MissionMain {
 public:
-    // Mission type of the cow airlift (outside the catalogue's codes) and its record's Id,
-    // which names its content "mission/M100_Content".
-    static constexpr int kType = 44;
-    static constexpr int kId = 100;
-    static OneMission& Record();
+    // Mission type of the cow airlift: none of the catalogue's codes (it is played with
+    // --mission-kind cow, see MissionKinds.cpp).
+    static constexpr int kType = 45;
 
     // The rescue mission's step numbering; the values used here.
     static constexpr int stepIntro = 0, stepSlowMode = 2, stepManClimbLadder = 5, stepGoBack = 6;

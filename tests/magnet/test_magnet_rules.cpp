@@ -19,6 +19,7 @@
 #include "game/missions/Aimant.h"
 #include "game/missions/DockerBoat.h"
 #include "game/missions/FlyingCowMission.h"
+#include "game/missions/MissionKinds.h"
 #include "game/missions/WreckMain.h"
 #include "game/screens/Write.h"
 #include "game/traffic/CarAIControlLighto.h"
@@ -524,7 +525,7 @@ TEST_F(MagnetFixture, TheTankDeliveryVariantSpeaksOfTheTank) {
 // ------------------------------------------------------------------ cow airlift
 
 json CowContent() {
-    const std::string m = "M100_Content/Mission/";
+    const std::string m = "Cow_Content/Mission/";
     json cowNm = {{"name", "CowNm"},
                   {"layer", 2},
                   {"tag", "cow"},
@@ -556,11 +557,12 @@ json CowContent() {
            {"components", {{{"type", "BoxCollider"}, {"size", {7, 5, 7}}, {"isTrigger", true}}, {{"type", "LadderCheck1"}}}}},
           Zone("CowEnter", "CowEnter", {80, 0, 0}, {14, 9, 14}),
           {{"name", "Home"}, {"position", {80, 0, 0}}}}}};
-    return {{"name", "M100_Content"}, {"children", {mission, Pad()}}};
+    return {{"name", "Cow_Content"}, {"children", {mission, Pad()}}};
 }
 
 TEST_F(MagnetFixture, TheCowIsHookedInTheCheckZoneCarriedHomeAndSetDownOnce) {
-    Config::currentMISSION = &FlyingCowMission::Record();
+    record = MissionKinds::Find("cow")->record;
+    Config::currentMISSION = &record;
     // No sling in this content: the cow hangs on its own line.
     ASSERT_TRUE(SceneManager::LoadSceneFromJson(TestScene(CowContent(), false, {0, 60, -100}), "cow"));
     Frames(2);
@@ -583,7 +585,7 @@ TEST_F(MagnetFixture, TheCowIsHookedInTheCheckZoneCarriedHomeAndSetDownOnce) {
     Frames(5);
     EXPECT_EQ(cow->Step, FlyingCowMission::stepGoBack) << "no winching: hooked and on the way home";
     EXPECT_TRUE(cowNm->gameObject()->activeSelf());
-    EXPECT_FALSE(GameObject::FindIncludingInactive("M100_Content/Mission/Cow")->activeSelf());
+    EXPECT_FALSE(GameObject::FindIncludingInactive("Cow_Content/Mission/Cow")->activeSelf());
     GameObject* rope = GameObject::FindIncludingInactive("Player/PlayerLadder/CowCarry/Rope");
     ASSERT_NE(rope, nullptr) << "the rope rides under the helicopter's hook";
     EXPECT_TRUE(rope->activeSelf());
@@ -600,7 +602,7 @@ TEST_F(MagnetFixture, TheCowIsHookedInTheCheckZoneCarriedHomeAndSetDownOnce) {
     Frames(5);
     ASSERT_EQ(Manager()->calls.size(), 1u);
     EXPECT_EQ(Manager()->calls[0], "WinMission");
-    Transform* standing = GameObject::FindIncludingInactive("M100_Content/Mission/Cow")->transform();
+    Transform* standing = GameObject::FindIncludingInactive("Cow_Content/Mission/Cow")->transform();
     EXPECT_TRUE(standing->gameObject()->activeSelf());
     EXPECT_NEAR(standing->position().x, 80.f, 8.f) << "set down where it came into the pen";
     EXPECT_FLOAT_EQ(standing->position().y, 0.f);
@@ -612,7 +614,8 @@ TEST_F(MagnetFixture, TheCowIsHookedInTheCheckZoneCarriedHomeAndSetDownOnce) {
 }
 
 TEST_F(MagnetFixture, TheCowsDropZoneEndsOnThePad) {
-    Config::currentMISSION = &FlyingCowMission::Record();
+    record = MissionKinds::Find("cow")->record;
+    Config::currentMISSION = &record;
     ASSERT_TRUE(SceneManager::LoadSceneFromJson(TestScene(CowContent(), false, {0, 60, -100}), "cow-drop"));
     Frames(2);
     auto* cow = GameObject::Find("Mission")->GetComponent<FlyingCowMission>();
