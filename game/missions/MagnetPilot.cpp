@@ -185,7 +185,7 @@ protected:
                 s.turn() = PilotLaw::Heading(v, v.yaw);
                 const bool over = off < 1.5f && FlatLength(Flat(magnet - v.position)) < 1.5f;
                 const float above = load.position.y + freeHang_ + loadReach_;
-                s.altitude() = over ? PilotLaw::VerticalSpeed(v, gap > 3.f ? -1.5f : -0.6f)
+                s.altitude() = over ? PilotLaw::VerticalSpeed(v, gap > 3.f ? -1.5f : gap > 0.1f ? -0.6f : 0.f)
                                     : PilotLaw::Altitude(v, std::max(v.position.y, above + 1.f), 2.f, 1.5f);
                 c.Note("gap", gap);
                 if (slackFor_ > 0.3f || onMagnet) {
