@@ -14,7 +14,7 @@ import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
-LOAD_LAYER, ROPE_LAYER, REACH_LAYER, ZONE_LAYER, SEA_LAYER = 11, 2, 14, 16, 17
+LOAD_LAYER, ROPE_LAYER, REACH_LAYER, ZONE_LAYER, SEA_LAYER = 11, 17, 14, 16, 18
 LINK = 1.6      # rope link length
 LINKS = 4       # links between the hook and the magnet
 

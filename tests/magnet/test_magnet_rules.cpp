@@ -74,7 +74,7 @@ json LoadObj(const std::string& name, Vec3 p, json canMagnet = json::object(), f
 json Sling(const std::string& root, Vec3 top) {
     json children = json::array();
     children.push_back({{"name", "FirstJoin"},
-                        {"layer", 2},
+                        {"layer", 17},
                         {"position", {top.x, top.y, top.z}},
                         {"components",
                          {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
@@ -85,7 +85,7 @@ json Sling(const std::string& root, Vec3 top) {
         const std::string n = "Link" + std::to_string(i);
         children.push_back(
             {{"name", n},
-             {"layer", 2},
+             {"layer", 17},
              {"position", {top.x, top.y - kLink * i, top.z}},
              {"components",
               {{{"type", "Rigidbody"}, {"mass", 1}, {"drag", 0.15}, {"angularDrag", 0.8}},
@@ -493,7 +493,7 @@ TEST_F(MagnetFixture, AContainerPutDownUpsideDownCostsTheThirdStar) {
 TEST_F(MagnetFixture, AContainerInTheSeaLosesWithItsExplanation) {
     Use(Config::typeDockerBoat, 0, 1);
     Load(DockerContent(json::array({LoadObj("Container1", {0, 0.7f, 0})}),
-                       json::array({Zone("Sea", "loseWater", {40, -3, 0}, {20, 3.2f, 20}, json::object(), 17)})));
+                       json::array({Zone("Sea", "loseWater", {40, -3, 0}, {20, 3.2f, 20}, json::object(), 18)})));
     Frames(10);
     EXPECT_TRUE(Manager()->calls.empty());
     // Dropped over the water: the floor there is gone, it sinks into the sea.
@@ -527,7 +527,7 @@ TEST_F(MagnetFixture, TheTankDeliveryVariantSpeaksOfTheTank) {
 json CowContent() {
     const std::string m = "Cow_Content/Mission/";
     json cowNm = {{"name", "CowNm"},
-                  {"layer", 2},
+                  {"layer", 17},
                   {"tag", "cow"},
                   {"active", false},
                   {"position", {0, 0, 0}},
