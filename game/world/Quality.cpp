@@ -1,5 +1,7 @@
 #include "game/world/Quality.h"
 
+#include "engine/render/RenderSettings.h"
+
 #include <cmath>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -61,6 +63,10 @@ void ManageQuality::SetQuality(float i) {
         t->detailObjectDistance = GrassDistance;
     }
     Config::ObjectDistance = ObjectDistance;
+    // The sea's waves cost most on slow graphics: plain water on fast, one wave layer on
+    // normal, two on high.
+    RenderSettings::waterDetail = i <= 0.f ? 0 : (i < 1.f ? 1 : 2);
+    RenderSettings::terrainDetail = i >= 1.f;
     if (!mainCamera) mainCamera = Camera::main();
     if (mainCamera) mainCamera->farClip = CameraDistance;
 }
