@@ -222,24 +222,6 @@ void Roof() {
     Save("world/roof", im);
 }
 
-// Tree crowns: clumps of leaves, lit from above in the grain, white-green to be tinted by
-// each tree's colour. The alpha leaves ragged holes the crown's shader turns into a soft,
-// broken outline.
-void Canopy() {
-    const int n = 128;
-    Image im(n, n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float u = float(x) / n, v = float(y) / n;
-            float clumps = TileFbm(u, v, 8, 3, 61);
-            float leaves = TileFbm(u, v, 32, 2, 67);
-            float g = std::clamp(0.72f + 0.22f * clumps + 0.16f * leaves, 0.f, 1.f);
-            float a = Smooth(-0.55f, -0.15f, clumps + leaves * 0.6f);
-            im.at(x, y) = {g * 0.95f, g, g * 0.9f, a};
-        }
-    Save("world/canopy", im);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,7 +231,6 @@ int main(int argc, char** argv) {
     TerrainDetail();
     Facade();
     Roof();
-    Canopy();
     Road();
     std::printf("%d textures written to %s\n", g_written, g_root.string().c_str());
     return g_failed ? 1 : 0;

@@ -112,12 +112,9 @@ void main() {
     // Two layers of wave normals drifting across each other (x east, y north, z up).
     vec2 wp = vWorld.xz;
     vec4 w1 = texture(uMainTex, wp * uMainST.xy + uTime * vec2(0.011, 0.005));
-#ifdef WATER_HIGH
-    vec4 w2 = texture(uMainTex, wp * uMainST.xy * 2.37 + vec2(0.31, 0.77) - uTime * vec2(0.004, 0.016));
-#else
-    // One texture read: the second layer is the first one turned, drifting the other way.
+    // One texture read (the software renderer pays for each): the second layer is the first
+    // one turned on its side.
     vec4 w2 = w1.yxzw;
-#endif
     vec3 t1 = w1.xyz * 2.0 - 1.0, t2 = w2.xyz * 2.0 - 1.0;
     vec3 n = normalize(vec3(t1.x + t2.x, (t1.z * t2.z) * 1.6, t1.y + t2.y));
     float ground = uDepthRange.x + texture(uDepthTex, wp * uDepthST.xy + uDepthST.zw).r * uDepthRange.y;
@@ -135,13 +132,9 @@ void main() {
     vec3 rgb = mix(body, sky, fres * 0.85);
     // Sun glitter.
     vec3 H = normalize(V - uSunDir);
-#ifdef WATER_HIGH
-    rgb += uSunColor * (pow(max(dot(n, H), 0.0), 260.0) * 2.5);
-#else
     float g = max(dot(n, H), 0.0);
     g *= g; g *= g; g *= g; g *= g; g *= g; g *= g; g *= g;  // ^128
     rgb += uSunColor * (g * 2.0);
-#endif
     // Foam: a broken band along the shore, breaking up with the waves' pattern.
     float band = 1.0 - smoothstep(0.15, 2.2, depth);
     float foam = clamp(band * 1.6 - (1.0 - max(w1.a, w2.a)) * 1.2, 0.0, 1.0);
@@ -532,7 +525,6 @@ RenderDevice::Program* RenderDevice::MainVariant(int key) {
     if (key & kTex) h += "#define TEX\n";
     if (key & kInstanced) h += "#define INSTANCED\n";
     if (key & kWater) h += "#define WATER\n";
-    if (key & kWaterHigh) h += "#define WATER_HIGH\n";
     if (key & kMetric) h += "#define METRIC\n";
     h += "#define FOG " + std::to_string((key >> kFogShift) & 3) + "\n";
     auto p = std::make_unique<Program>();
@@ -626,7 +618,7 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
     if (!mat.unlit && !env_.lights.empty()) key |= kLights;
     if (instanced) key |= kInstanced;
     if (mat.water && waterDetail_ > 0 && (key & kTex))
-        key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater | (waterDetail_ > 1 ? kWaterHigh : 0);
+        key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
     if (mat.metricUV) key |= kMetric;
     key |= int(env_.fogMode) << kFogShift;
     Program* p = UseMain(key);

@@ -82,8 +82,8 @@ public:
     void SetEnvironment(const Environment& env);
     void SetWaterDepth(WaterDepth d) { waterDepth_ = std::move(d); }
     void SetClouds(CloudLayer c) { clouds_ = std::move(c); }
-    // How the sea is drawn: 0 its plain colour, 1 one layer of waves with the shore tint and
-    // foam, 2 two wave layers crossing and a sharper sun glitter (the quality levels).
+    // How the sea is drawn: 0 its plain colour (the fast quality level), 1 with moving waves,
+    // sun glitter, the depth tint and the shore foam.
     void SetWaterDetail(int level) { waterDetail_ = level; }
 
     void DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model);
@@ -125,7 +125,7 @@ private:
     Program* ApplyMaterialState(const Material& mat, bool instanced);
     enum VariantBits {
         kUnlit = 1, kVColor = 2, kDistort = 4, kRefr = 8, kAdditive = 16, kCutoff = 32, kLights = 64, kTex = 128,
-        kInstanced = 256, kFogShift = 10, kWater = 4096, kMetric = 8192, kWaterHigh = 16384
+        kInstanced = 256, kFogShift = 10, kWater = 4096, kMetric = 8192
     };
     Program* MainVariant(int key);
     Program* UseMain(int key);
@@ -136,7 +136,7 @@ private:
     Environment env_;
     WaterDepth waterDepth_;
     CloudLayer clouds_;
-    int waterDetail_ = 2;
+    int waterDetail_ = 1;
     unsigned camVersion_ = 1, envVersion_ = 1;
     std::shared_ptr<Mesh> skyQuad_;
     uint32_t dynVao_ = 0, dynVbo_ = 0, dynEbo_ = 0;

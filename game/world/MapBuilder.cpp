@@ -9,7 +9,6 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/terrain/Terrain.h"
-#include "game/core/Config.h"
 
 using namespace wf;
 using nlohmann::json;
@@ -412,17 +411,12 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
     float trunkH = height * 0.35f;
     // Low-poly on purpose: a forest is many trees.
     Part(tr, "Trunk", {0, trunkH * 0.5f, 0}, {0.5f, trunkH, 0.5f}, "cylinder", Color(0.36f, 0.25f, 0.15f, 1), {0, 0, 0}, 5);
-    // Leaf clumps in the crowns' texture break up their flat faces (high quality: a texture
-    // on every crown costs the software renderer a fifth of its frame over a forest).
-    static const json leaves = {{"texture", "world/canopy"}, {"textureScale", {3.f, 2.f}}};
-    static const json plain = nullptr;
-    const json& crownLook = Config::Quality >= 1 ? leaves : plain;
     if (pine)
         Part(tr, "Crown", {0, trunkH + (height - trunkH) * 0.5f, 0}, {height * 0.45f, height - trunkH, height * 0.45f},
-             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7, crownLook);
+             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7);
     else
         Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
-             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6, crownLook);
+             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6);
     tr->AddComponentFromJson({{"type", "DistanceObject"}}, layout);  // culled by distance on refresh ticks
     // Solid world like a house (its crown and trunk draw on the default layer): a capsule
     // as wide as the crown, so a rotor that reaches into the leaves strikes the tree.

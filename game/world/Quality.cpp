@@ -63,10 +63,8 @@ void ManageQuality::SetQuality(float i) {
         t->detailObjectDistance = GrassDistance;
     }
     Config::ObjectDistance = ObjectDistance;
-    // The sea's waves cost most on slow graphics: plain water on fast, one wave layer on
-    // normal, two on high.
-    RenderSettings::waterDetail = i <= 0.f ? 0 : (i < 1.f ? 1 : 2);
-    RenderSettings::terrainDetail = i >= 1.f;
+    // The sea's waves cost a software renderer dearly: plain water on the fast level.
+    RenderSettings::waterDetail = i <= 0.f ? 0 : 1;
     if (!mainCamera) mainCamera = Camera::main();
     if (mainCamera) mainCamera->farClip = CameraDistance;
 }
