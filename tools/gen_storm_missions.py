@@ -344,6 +344,187 @@ def summit_mission(mid, map_n, summit, foot):
             "root": {"name": "M%d_Content" % mid, "children": [mission, pad, beacon(sx, sz, 0.8)]}}
 
 
+# ---------------------------------------------------------------- animals (command line)
+
+def swing(path, amp, period, axis="localEulerAngles.x", phase=0.0):
+    q = period / 4
+    keys = [[0, phase * amp], [q, amp], [2 * q, -phase * amp if phase else 0], [3 * q, -amp], [period, phase * amp]]
+    if not phase:
+        keys = [[0, 0], [q, amp], [2 * q, 0], [3 * q, -amp], [period, 0]]
+    return {"path": path, "property": axis, "keys": keys}
+
+
+def clip(name, length, curves, wrap="loop"):
+    return {"name": name, "clip": {"name": name, "length": length, "wrap": wrap, "curves": curves}}
+
+
+def legs_clip(name, amp, period):
+    return clip(name, period, [swing("LegFL", amp, period), swing("LegBR", amp, period),
+                               swing("LegFR", -amp, period), swing("LegBL", -amp, period),
+                               swing("Head", amp * 0.2, period)])
+
+
+def quadruped_states():
+    still = [{"path": "Head", "property": "localEulerAngles.x", "keys": [[0, 0], [1.5, 8], [3, 0]]}]
+    look = [{"path": "Head", "property": "localEulerAngles.y", "keys": [[0, 0], [1, 35], [2, 0], [3, -35], [4, 0]]}]
+    bite = [{"path": "Head", "property": "localEulerAngles.x", "keys": [[0, 0], [0.15, 30], [0.35, -10], [0.7, 0]]}]
+    graze = [{"path": "Head", "property": "localEulerAngles.x", "keys": [[0, 0], [1, 40], [2.5, 40], [3.5, 0]]}]
+    death = [{"path": "Model", "property": "localEulerAngles.z", "keys": [[0, 0], [0.8, 90]]},
+             {"path": "Model", "property": "localPosition.y", "keys": [[0, 0], [0.8, -0.3]]}]
+    return [clip("idle1", 3, still), clip("idle2", 3.5, graze), clip("idle3", 4, look),
+            clip("idleLookAround", 4, look), clip("standBite", 0.7, bite, "once"),
+            legs_clip("walk", 20, 1.0), legs_clip("run", 38, 0.45), clip("death", 0.8, death, "clamp")]
+
+
+def quadruped(body_size, colors, leg_len=0.7, head=True, horns=False, tail=False):
+    bx, by, bz = body_size
+    fur, dark = colors
+    parts = [shape("Body", "box", [0, leg_len + by / 2, 0], [bx, by, bz], fur)]
+    head_parts = [shape("Skull", "box", [0, 0.1, 0.28], [bx * 0.55, by * 0.55, bz * 0.32], dark if not horns else fur),
+                  shape("Snout", "box", [0, 0.0, 0.5], [bx * 0.35, by * 0.3, bz * 0.16], dark)]
+    if horns:
+        head_parts += [shape("TuskL", "box", [-0.12, -0.05, 0.6], [0.04, 0.12, 0.04], [0.95, 0.95, 0.9, 1]),
+                       shape("TuskR", "box", [0.12, -0.05, 0.6], [0.04, 0.12, 0.04], [0.95, 0.95, 0.9, 1])]
+    kids = [{"name": "Head", "position": [0, leg_len + by * 0.75, bz / 2], "children": head_parts}]
+    for n, x, z in [("LegFL", -1, 1), ("LegFR", 1, 1), ("LegBL", -1, -1), ("LegBR", 1, -1)]:
+        kids.append({"name": n, "position": [x * bx * 0.32, leg_len, z * bz * 0.36],
+                     "children": [shape("Leg", "box", [0, -leg_len / 2, 0], [bx * 0.18, leg_len, bx * 0.18], dark)]})
+    if tail:
+        kids.append(shape("Tail", "box", [0, leg_len + by * 0.7, -bz / 2 - 0.2], [0.08, 0.08, 0.45], dark))
+    return {"name": "Model", "children": parts + kids}
+
+
+def animal(name, kind, x, z, rot_y, extra_components, active=True):
+    if kind == "sheep":
+        model = quadruped([0.8, 0.7, 1.2], ([0.93, 0.92, 0.86, 1], [0.15, 0.14, 0.13, 1]), 0.55)
+        size, sound = [0.9, 1.4, 1.4], "sounds/bleat"
+    elif kind == "wolf":
+        model = quadruped([0.5, 0.55, 1.3], ([0.45, 0.45, 0.47, 1], [0.25, 0.25, 0.27, 1]), 0.6, tail=True)
+        size, sound = [0.7, 1.3, 1.6], "sounds/growl"
+    else:  # boar
+        model = quadruped([0.7, 0.7, 1.3], ([0.32, 0.22, 0.15, 1], [0.18, 0.12, 0.08, 1]), 0.45, horns=True, tail=True)
+        size, sound = [0.8, 1.2, 1.5], "sounds/growl"
+    comps = [{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+             {"type": "BoxCollider", "size": size, "center": [0, size[1] / 2, 0]},
+             {"type": "Animator", "states": quadruped_states(), "defaultState": "idle1"},
+             {"type": "AudioSource", "clip": sound, "playOnAwake": False, "spatialBlend": 1, "maxDistance": 150}]
+    return grounded(name, x, z, 0, rot_y, components=comps + extra_components, children=[model], active=active)
+
+
+def route(prefix, points, end_radius):
+    objs = []
+    for i, (x, z) in enumerate(points):
+        last = i == len(points) - 1
+        comp = {"type": "WolfCheck", "minDistanceOK": end_radius if last else 6}
+        if not last:
+            comp["nextId"] = "./Mission/%s%d" % (prefix, i + 1)
+        name = "%s%d" % (prefix, i)
+        objs.append(grounded(name, x, z, 0, 0, components=[comp],
+                             children=[shape("Flag", "box", [0, 1.5, 0], [0.1, 3, 0.1], [0.9, 0.2, 0.1, 1])] if last else []))
+    return objs
+
+
+def bird(name, i, perch, first, last):
+    wing = [0.9, 0.05, 0.35]
+    states = [clip("idle1", 2, [{"path": "Head", "property": "localEulerAngles.x", "keys": [[0, 0], [1, 15], [2, 0]]}]),
+              clip("idle2", 1, [{"path": "Head", "property": "localEulerAngles.y", "keys": [[0, 0], [0.5, 60], [1, 0]]}]),
+              clip("idle3", 1, [{"path": "Head", "property": "localEulerAngles.y", "keys": [[0, 0], [0.5, -60], [1, 0]]}]),
+              clip("goToFly", 0.25, [swing("WingL", 60, 0.25, "localEulerAngles.z"), swing("WingR", -60, 0.25, "localEulerAngles.z")]),
+              clip("fly", 0.4, [swing("WingL", 45, 0.4, "localEulerAngles.z"), swing("WingR", -45, 0.4, "localEulerAngles.z")]),
+              clip("landing", 0.3, [swing("WingL", 70, 0.3, "localEulerAngles.z"), swing("WingR", -70, 0.3, "localEulerAngles.z")])]
+    black = [0.08, 0.08, 0.1, 1]
+    model = [shape("Body", "sphere", [0, 0.15, 0], [0.3, 0.25, 0.45], black),
+             {"name": "Head", "position": [0, 0.3, 0.22], "children": [
+                 shape("Skull", "sphere", [0, 0, 0], [0.16, 0.16, 0.16], black),
+                 shape("Beak", "box", [0, -0.01, 0.1], [0.04, 0.04, 0.1], [0.9, 0.7, 0.1, 1])]},
+             {"name": "WingL", "position": [-0.12, 0.2, 0], "children": [shape("Wing", "box", [-wing[0] / 2, 0, 0], wing, black)]},
+             {"name": "WingR", "position": [0.12, 0.2, 0], "children": [shape("Wing", "box", [wing[0] / 2, 0, 0], wing, black)]}]
+    return {"name": name, "position": perch, "components": [
+        {"type": "BirdExtOne", "ID": i, "firstCHECK": first, "verylastCHECK": last,
+         "birdSound": ["sounds/birds"], "flySound": "sounds/wind"},
+        {"type": "Animator", "states": states, "defaultState": "idle1"},
+        {"type": "AudioSource", "clip": "sounds/birds", "playOnAwake": False, "spatialBlend": 1, "volume": 0.5}],
+        "children": model}
+
+
+HERD_CENTRE = (260.4, 595.2)
+
+
+def herding_kind(kind):
+    cx, cz = HERD_CENTRE
+    wolves = kind == "wolves"
+    children = []
+    for i in range(5):
+        a = math.radians(18 + 72 * i)
+        ux, uz = math.sin(a), math.cos(a)
+        r0 = 45 if wolves else 75
+        ax, az = cx + ux * r0, cz + uz * r0
+        if wolves:
+            pts = [(cx + ux * r, cz + uz * r) for r in (95, 150, 210)]
+        else:
+            pts = [(cx + ux * r + uz * 4, cz + uz * r - ux * 4) for r in (50, 25)] + [(cx + ux * 4, cz + uz * 4)]
+        prefix = "Route%d_" % i
+        children += route(prefix, pts, 8 if wolves else 3)
+        children.append(animal("Animal%d" % i, "wolf" if wolves else "sheep", ax, az, math.degrees(a) + 180,
+                               [{"type": "WolfOne", "firstCheck": "./Mission/%s0" % prefix}]))
+    # The farm: a pen of posts around the centre, a barn and its birds.
+    for k in range(16):
+        a = 2 * math.pi * k / 16
+        children.append(grounded("Post%d" % k, cx + 11 * math.sin(a), cz + 11 * math.cos(a), 0, 0,
+                                 children=[shape("Post", "box", [0, 0.6, 0], [0.2, 1.2, 0.2], [0.45, 0.3, 0.15, 1])]))
+    children.append(shed("Barn", cx - 24, cz + 6, 90, 12, 9, 6, (0.55, 0.12, 0.1, 1)))
+    children.append(tree("Tree1", cx + 30, cz - 20, 1.2))
+    for b in range(3):
+        children.append(grounded("Perch%d" % b, cx + 9 - 3 * b, cz - 9, 1.3, 0,
+                                 children=[bird("Bird%d" % b, b, [0, 0, 0], "./Mission/Landing1", "./Mission/Landing2")]))
+    children.append(grounded("Landing1", cx + 30, cz - 20, 8.5, 0))
+    children.append(grounded("Landing2", cx - 24, cz + 6, 6.6, 0))
+    sound = "sounds/howl" if wolves else "sounds/bleat"
+    mission = {"name": "Mission", "components": [
+        {"type": "BirdExt", "audioHurt": "./Mission/Hurt", "audioOk": "./Mission/Ok",
+         "clip1": "sounds/bleat", "clip2": "sounds/bleat", "clip3": "sounds/moo", "succes": "sounds/star"},
+        {"type": "AudioSource", "clip": sound, "playOnAwake": False, "volume": 0.8}],
+        "children": children + [
+            {"name": "Hurt", "components": [{"type": "AudioSource", "clip": "sounds/fail", "playOnAwake": False}]},
+            {"name": "Ok", "components": [{"type": "AudioSource", "clip": "sounds/ok", "playOnAwake": False}]}]}
+    return {"comment": "Generated by tools/gen_storm_missions.py: the %s herding kind." % kind,
+            "root": {"name": "Kind_%s_Content" % kind, "children": [mission, beacon(cx, cz)]}}
+
+
+BOAR_START = (186.0, 434.0)
+BOAR_GOAL = (186.0, 150.0)
+
+
+def boars_kind():
+    (sx, sz), (gx, gz) = BOAR_START, BOAR_GOAL
+    children = []
+    moves = [dict(typeMoveFast=True, typeTurnZigZag=True, maxSpeed=0.12, accMove=0.01, accRot=2, aRot=1.5, distMove=25),
+             dict(typeMoveSlow=True, typeTurnCircle=True, maxSpeed=0.05, accMove=0.005, accRot=0.8, distMove=20),
+             dict(typeMoveFast=True, maxSpeed=0.15, accMove=0.01, distMove=30),
+             dict(typeMoveSlow=True, typeTurnZigZag=True, maxSpeed=0.06, accMove=0.005, accRot=3, aRot=1, distMove=15),
+             dict(typeMoveFast=True, typeTurnCircle=True, maxSpeed=0.1, accMove=0.01, accRot=1.2, distMove=40),
+             dict()]
+    for i, m in enumerate(moves):
+        f = (i + 1) / (len(moves) + 1)
+        x = sx + (gx - sx) * f + (12 if i % 2 else -12)
+        z = sz + (gz - sz) * f
+        comp = {"type": "SanglierOne", "ID": i, "ActiveDist": 90, "distActiveMesh": 240}
+        comp.update(m)
+        children.append(animal("Boar%d" % i, "boar", x, z, 90 if i % 2 else -90, [comp]))
+    mission = {"name": "Mission", "components": [
+        {"type": "SanglierMain"}, {"type": "AudioSource", "clip": "sounds/fail", "playOnAwake": False}],
+        "children": children}
+    pad = {"name": "EndMission", "layer": 16, "position": [gx, 0, gz], "components": [
+        {"type": "LandingSpot", "searchRadius": 60, "footprint": 7},
+        {"type": "MeshFilter", "shape": "cylinder", "size": [11, 0.2, 11], "offset": [0, 0.1, 0], "segments": 32},
+        {"type": "MeshRenderer", "color": [1, 1, 1, 1], "castShadow": False},
+        {"type": "Clignote", "isWarning": False, "colorWarn": [1, 0.35, 0.05, 1]},
+        {"type": "BoxCollider", "size": [11, 5, 11], "center": [0, 2.5, 0], "isTrigger": True},
+        {"type": "EndMission"}]}
+    return {"comment": "Generated by tools/gen_storm_missions.py: the wild animals on the route.",
+            "root": {"name": "Kind_boars_Content", "children": [mission, pad, beacon(gx, gz)]}}
+
+
 def write(name, data):
     path = os.path.join(OUT, name + ".json")
     with open(path, "w") as f:
@@ -358,6 +539,9 @@ def main():
     write("M9_Content", summit_mission(9, 1, "M9_Summit", "M9_MountainFoot"))
     m33 = place(2, "M33_Summit")
     write("M33_Content", summit_mission(33, 2, "M33_Summit", (m33[0] - 250, m33[1] - 250)))
+    for kind in ("sheep", "bleating", "wolves"):
+        write("Kind_%s_Content" % kind, herding_kind(kind))
+    write("Kind_boars_Content", boars_kind())
     write("Kind_chase_Content", capture_kind("chase", "cars/Car", (260, -347), 60, capture_main("chase")))
     write("Kind_radar_Content", capture_kind("radar", "cars/Van", (744, -744), 70, capture_main("radar")))
 
