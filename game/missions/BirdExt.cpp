@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
@@ -21,11 +20,7 @@
 using namespace wf;
 
 namespace {
-std::string OneDecimal(double t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", t);
-    return buf;
-}
+std::string OneDecimal(double t) { return MissionMain::Decimals(t, 1); }
 bool Flying() { return Config::Step == Config::stepInGame || Config::Step == Config::stepInGameButNotReady; }
 float GroundAt(float x, float z, float fallback) {
     if (Terrain* t = Terrain::activeTerrain()) return t->WorldHeight(x, z);

@@ -14,27 +14,14 @@
 #include "game/core/Config.h"
 #include "game/missions/BirdExt.h"
 #include "game/screens/Write.h"
+#include "MissionScene.h"
 
 using namespace wf;
 using nlohmann::json;
 
-class AnimalManagerProbe : public Component {
-public:
-    std::vector<std::string> calls;
-    void WinMission() { calls.push_back("WinMission"); }
-    void LostMission() {
-        calls.push_back("LostMission");
-        Config::Step = Config::stepFinFailed;  // as the manager does
-    }
-    static void Reflect(TypeBuilder<AnimalManagerProbe>& t) {
-        t.Method("WinMission", &AnimalManagerProbe::WinMission).Method("LostMission", &AnimalManagerProbe::LostMission);
-    }
-};
-WF_COMPONENT(AnimalManagerProbe)
 
 namespace {
 
-constexpr float kDt = 0.02f;
 const Vec3 kAway{0, 30, -500};
 
 Vec3 AnimalAt(int i) { return {float(i) * 60.f, 0.f, 0.f}; }
@@ -73,42 +60,19 @@ json Scene(const std::string& main) {
              {{{"name", "Localization"}, {"components", {{{"type", "FPLocalization"}}}}},
               player,
               {{"name", "Main Camera"}, {"components", {{{"type", "Write"}}}}},
-              {{"name", "Missions"}, {"components", {{{"type", "AnimalManagerProbe"}}}}},
+              {{"name", "Missions"}, {"components", {{{"type", "ManagerProbe"}}}}},
               {{"name", "Content"}, {"active", false}, {"children", {mission, pad}}}}}};
 }
 
-struct AnimalFixture : ::testing::Test {
-    OneMission record;
-    void SetUp() override {
-        Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
-        record.Id = 0;
-        Config::currentMISSION = &record;
-    }
-    void TearDown() override {
-        Engine::Shutdown();
-        Config::ResetForTests();
-    }
+struct AnimalFixture : MissionScene {
     void Load(const std::string& main, int type, float star3, float star2, float opt1) {
+        record.Id = 0;
         record.Type = type;
         record.star3 = star3;
         record.star2 = star2;
         record.opt1 = opt1;
-        ASSERT_TRUE(SceneManager::LoadSceneFromJson(Scene(main), "animal-rules"));
-        Config::Step = Config::stepInGame;
-        Frames(2);
-        Obj("Content")->SetActive(true);
-        Frames(2);
+        LoadWithContent(Scene(main), "Content");
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(kDt);
-    }
-    void Seconds(float s) { Frames(int(s / kDt + 0.5f)); }
-    GameObject* Obj(const std::string& path) { return GameObject::FindIncludingInactive(path); }
     void Put(Vec3 p) {
         GameObject::Find("Player")->transform()->SetPosition(p);
         Frames(3);
@@ -120,7 +84,6 @@ struct AnimalFixture : ::testing::Test {
     }
     WolfOne* Wolf(int i) { return Obj("Content/Mission/Animal" + std::to_string(i))->GetComponent<WolfOne>(); }
     Write* W() { return GameObject::Find("Main Camera")->GetComponent<Write>(); }
-    std::vector<std::string>& Calls() { return GameObject::Find("Missions")->GetComponent<AnimalManagerProbe>()->calls; }
 };
 
 TEST_F(AnimalFixture, AnAnimalKilledCountsAsOutSoKillingAllEndsTheHerding) {

@@ -17,24 +17,14 @@
 #include "game/missions/Tempest.h"
 #include "game/missions/TempestMain.h"
 #include "game/screens/Write.h"
+#include "MissionScene.h"
 
 using namespace wf;
 using nlohmann::json;
 
-class TempestManagerProbe : public Component {
-public:
-    std::vector<std::string> calls;
-    void WinMission() { calls.push_back("WinMission"); }
-    void LostMission() { calls.push_back("LostMission"); }
-    static void Reflect(TypeBuilder<TempestManagerProbe>& t) {
-        t.Method("WinMission", &TempestManagerProbe::WinMission).Method("LostMission", &TempestManagerProbe::LostMission);
-    }
-};
-WF_COMPONENT(TempestManagerProbe)
 
 namespace {
 
-constexpr float kDt = 0.02f;
 const Vec3 kAway{0, 40, -300};
 const Vec3 kSummit{0, 100, 200};
 
@@ -78,31 +68,20 @@ json Scene() {
              {{{"name", "Localization"}, {"components", {{{"type", "FPLocalization"}}}}},
               player,
               {{"name", "Main Camera"}, {"components", {{{"type", "Write"}}}}},
-              {{"name", "Missions"}, {"components", {{{"type", "TempestManagerProbe"}}}}},
+              {{"name", "Missions"}, {"components", {{{"type", "ManagerProbe"}}}}},
               {{"name", "Content"},
                {"active", false},
                {"children", {mission, pad, {{"name", "Beacon"}, {"position", {kSummit.x, kSummit.y, kSummit.z}}}}}}}}};
 }
 
-struct TempestFixture : ::testing::Test {
-    OneMission record;
+struct TempestFixture : MissionScene {
     TempestMain* main = nullptr;
     void SetUp() override {
-        Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        MissionScene::SetUp();
         record.Id = 9;
         record.Type = Config::typeTempest;
         record.star3 = 2;
         record.star2 = 1;
-        Config::currentMISSION = &record;
-    }
-    void TearDown() override {
-        Engine::Shutdown();
-        Config::ResetForTests();
     }
     void Load() {
         ASSERT_TRUE(SceneManager::LoadSceneFromJson(Scene(), "tempest-rules"));
@@ -114,11 +93,6 @@ struct TempestFixture : ::testing::Test {
         main = Obj("Content/Mission")->GetComponent<TempestMain>();
         ASSERT_NE(main, nullptr);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(kDt);
-    }
-    void Seconds(float s) { Frames(int(s / kDt + 0.5f)); }
-    GameObject* Obj(const std::string& path) { return GameObject::FindIncludingInactive(path); }
     HelicopterController* Heli() { return GameObject::Find("Player")->GetComponent<HelicopterController>(); }
     TempestStorm* Storm() { return Obj("Content/Mission/Storm")->GetComponent<TempestStorm>(); }
     void Put(Vec3 p) {
@@ -126,7 +100,6 @@ struct TempestFixture : ::testing::Test {
         Frames(3);
     }
     Write* W() { return GameObject::Find("Main Camera")->GetComponent<Write>(); }
-    std::vector<std::string>& Calls() { return GameObject::Find("Missions")->GetComponent<TempestManagerProbe>()->calls; }
 };
 
 TEST_F(TempestFixture, TheIntroEndsAfterTwelveSecondsThenTheStarAndGustsCome) {
@@ -198,7 +171,7 @@ TEST_F(TempestFixture, StarsOnThePadAndTheGustsStop) {
         // No gust starts after the pad.
         Seconds(8.f);
         EXPECT_EQ(Storm()->isForceForce, 0);
-        Engine::Shutdown();
+        TearDown();
         SetUp();
     }
 }
