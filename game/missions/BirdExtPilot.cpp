@@ -30,8 +30,10 @@ public:
         if (!hover_) hover_ = std::make_unique<HoverOver>(v.position, 2.f, 1e9f);
         if (target) {
             const Vec3 p = target->transform()->position();
-            // Over it, low enough to be close, high enough for the skids to stay clear.
-            hover_->SetPoint(p + Vec3(0.f, 6.5f, 0.f));
+            // Over it, low enough to be close, high enough for the skids to stay clear; from
+            // afar at a safe height, so it never comes in low beside an animal.
+            const bool near = PilotHorizontalDistance(v.position, p) < 12.f;
+            hover_->SetPoint(p + Vec3(0.f, near ? 8.f : 18.f, 0.f));
             c.Note("leg", target->name());
         } else {
             c.Note("leg", "wait");
@@ -53,6 +55,11 @@ private:
             s.at = p;
             s.known = true;
             s.still = moving ? 0.f : s.still + v.dt;
+            // One lying on its side is dead: out of the count as well.
+            if (Transform* model = a->transform()->Find("Model")) {
+                const Vec3 up = model->rotation() * Vec3(0.f, 1.f, 0.f);
+                if (up.y < 0.5f) continue;
+            }
             bool home = false;
             for (const Vec3& e : ends) home |= PilotHorizontalDistance(p, e) < 12.f;
             if (home || s.still < 0.5f) continue;
