@@ -305,7 +305,7 @@ Built Build(const Design& d) {
         b.fires.push_back({p.x, Surface(p.x, p.y), p.y});
         centre += p / float(d.fires.size());
     }
-    Vec2 w;
+    Vec2 w(0.f);  // stays at the origin when no water is found (the problem is reported)
     const Vec2 from = *d.waterPlace ? PlaceOf(d.waterPlace) : centre;
     if (!WaterSpot(from, 3.f, w)) b.problems.push_back("no water deep enough for the bucket");
     b.water = {w.x, Water(), w.y};

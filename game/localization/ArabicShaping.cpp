@@ -2,6 +2,7 @@
 
 #include <fribidi.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "game/localization/TextTables.h"
@@ -17,13 +18,15 @@ bool IsArabicDiacritic(char32_t c) {
 }
 
 std::u32string ShapeLine(std::u32string line) {
-    const FriBidiStrIndex len = FriBidiStrIndex(line.size());
     const size_t n = line.size();
-    if (len == 0) return line;
+    // (Levels are filled explicitly: value-initialising a vector of signed char trips a false
+    // overflow warning in GCC 12.)
+    if (n == 0 || n > size_t(INT32_MAX)) return line;
+    const FriBidiStrIndex len = FriBidiStrIndex(n);
     std::vector<FriBidiChar> str(line.begin(), line.end());
     std::vector<FriBidiCharType> types(n);
     std::vector<FriBidiBracketType> brackets(n);
-    std::vector<FriBidiLevel> levels(n);
+    std::vector<FriBidiLevel> levels(n, FriBidiLevel(0));
     std::vector<FriBidiArabicProp> joining(n);
 
     fribidi_get_bidi_types(str.data(), len, types.data());

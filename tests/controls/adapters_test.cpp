@@ -257,7 +257,7 @@ TEST_F(FlightSceneFixture, KeysAndGamePadSticksFlyThroughTheNamedAxes) {
         float v = value(k.field);
         EXPECT_GT(v * k.sign, 0.9f) << k.name;
         for (Field other : {Fwd, Right, Strafe, Alt})
-            if (other != k.field) EXPECT_NEAR(value(other), 0.f, 1e-4f) << k.name << " leaks into " << other;
+            if (other != k.field) { EXPECT_NEAR(value(other), 0.f, 1e-4f) << k.name << " leaks into " << other; }
         if (k.key != KeyCode::None) Input::FeedKey(k.key, false);
         else Input::FeedGamepadAxis(k.axis, 0.f);
         Frames(45);  // back to neutral: a released axis writes curve(0) = 0

@@ -122,7 +122,7 @@ TEST(CliOptions, NumbersOutsideTheirRangeAreRefused) {
         std::string err;
         auto o = wf::ParseArgs(c.args, &err);
         EXPECT_EQ(o.has_value(), c.ok) << c.args[0] << " " << c.args[1] << ": " << err;
-        if (!c.ok) EXPECT_NE(err.find(c.args[0]), std::string::npos) << err;
+        if (!c.ok) { EXPECT_NE(err.find(c.args[0]), std::string::npos) << err; }
     }
 }
 

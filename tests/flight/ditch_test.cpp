@@ -100,12 +100,12 @@ TEST_P(Ditch, EndsInTheWaterCrashAndTheWreckSettles) {
     EXPECT_LT(player->transform()->position().y, 1.5f);
     EXPECT_LT(body->velocity().y, 0.2f) << "the wreck stays down (it may still sink)";
     EXPECT_LT(glm::length(body->angularVelocity()), 0.5f) << "and has stopped tumbling";
-    if (GetParam().maxDepth < 5.f) EXPECT_LT(glm::length(body->velocity()), 0.3f) << "on the sea floor it lies still";
+    if (GetParam().maxDepth < 5.f) { EXPECT_LT(glm::length(body->velocity()), 0.3f) << "on the sea floor it lies still"; }
     EXPECT_LT(highest, 8.f) << "parts fell back";
     for (auto& d : heli->debris()) {
         if (!d) continue;
         EXPECT_LT(d->transform()->position().y, 4.f) << d->name();
-        if (const Rigidbody* rb = d->GetComponent<Rigidbody>()) EXPECT_LT(rb->velocity().y, 0.5f) << d->name();
+        if (const Rigidbody* rb = d->GetComponent<Rigidbody>()) { EXPECT_LT(rb->velocity().y, 0.5f) << d->name(); }
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F(InstrumentsWideFixture, DialsSitSideBySideOnTheBoardAtAnyScreen) {
         EXPECT_LE(dials[k].x + dials[k].width, b.x + b.width);
         EXPECT_GE(dials[k].y, b.y);
         EXPECT_LE(dials[k].y + dials[k].height, b.y + b.height);
-        if (k) EXPECT_GT(dials[k].x, dials[k - 1].x + dials[k - 1].width);  // apart, left to right
+        if (k) { EXPECT_GT(dials[k].x, dials[k - 1].x + dials[k - 1].width); }  // apart, left to right
     }
     EXPECT_GE(board->rectImgSpeed.y, gui->rectPause.y + gui->rectPause.height - 2 * Config::WidthRatio - 1e-3f);
 }
@@ -346,9 +346,10 @@ TEST(InstrumentScenes, BothFlightMapsPlaceTheInstruments) {
         for (const char* type : {"ToolBoard", "ToolBottom", "ToolSpeed", "ToolAltitude", "ToolHorizontal"}) {
             ASSERT_TRUE(found.count(type)) << file << ": " << type;
             for (const auto& [key, value] : found[type].items())
-                if (key != "type" && value.is_string())
+                if (key != "type" && value.is_string()) {
                     EXPECT_TRUE(Resources::Exists("textures/" + value.get<std::string>() + ".png"))
                         << file << ": " << type << "." << key << " = " << value;
+                }
         }
     }
 }

@@ -214,7 +214,7 @@ TEST(PlayerRoadWin, ContinueThenTheStarsAreLitInTheNextRun) {
     EXPECT_EQ(won.road[free], "1/0") << Joined(won.road);
     // Left on the end pad, the helicopter stands clear of the start marker: free flight lasts
     // until the pilot flies off to a marker again (it takes off and lands first).
-    if (free + 1 < won.road.size()) EXPECT_GT(won.since[free + 1] - won.since[free], 3.0) << Joined(won.road);
+    if (free + 1 < won.road.size()) { EXPECT_GT(won.since[free + 1] - won.since[free], 3.0) << Joined(won.road); }
     const Stored s = ReadProfile(won.profile);
     EXPECT_GE(s.stars4, 1);
     EXPECT_EQ(s.total, s.stars4);

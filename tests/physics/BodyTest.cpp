@@ -5,7 +5,6 @@
 namespace wf::test {
 namespace {
 
-float Flat(float, float) { return 0.f; }
 float Rolling(float x, float z) { return 4.f + 1.5f * std::sin(x * 0.05f) + 1.0f * std::cos(z * 0.07f); }
 
 TEST_F(PhysicsTest, DragDecaysVelocityTheEngineWay) {

@@ -83,7 +83,7 @@ TEST(CliPilot, OffUnlessAskedAndTheSameSeedGivesTheSameRun) {
     ASSERT_FALSE(idle.values.empty());
     for (auto& v : idle.values) {
         EXPECT_FALSE(v.contains("pilot.routine"));
-        if (v.contains("heli.IsOnGround")) EXPECT_TRUE(v["heli.IsOnGround"].get<bool>());
+        if (v.contains("heli.IsOnGround")) { EXPECT_TRUE(v["heli.IsOnGround"].get<bool>()); }
     }
     GameRun a = RunGame("seed_a", "--scene FreeFlight2 --pilot --seconds 15 --seed 5");
     GameRun b = RunGame("seed_b", "--scene FreeFlight2 --pilot --seconds 15 --seed 5");

@@ -82,7 +82,7 @@ TEST_F(EscapeFixture, AllAccountedForEndsTheMissionGradedByThoseStopped) {
         }
         EXPECT_EQ(end->won, c.won);
         EXPECT_EQ(end->lost, c.lost);
-        if (c.won) EXPECT_EQ(Config::winNbStar, c.stars);
+        if (c.won) { EXPECT_EQ(Config::winNbStar, c.stars); }
     }
 }
 

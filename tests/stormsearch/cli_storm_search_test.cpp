@@ -138,7 +138,7 @@ TEST_P(PilotWinsAnimalKind, WithoutHurtingAnyAndNothingStored) {
     }
     EXPECT_EQ(owned, 0) << "the kind's win adds no stars";
     EXPECT_EQ(stars, 3) << "see " << r.log;
-    if (kind != "boars") EXPECT_GE(out, 4) << "the animals went out one by one";
+    if (kind != "boars") { EXPECT_GE(out, 4) << "the animals went out one by one"; }
     EXPECT_EQ(StoredKeys(r.profile), std::vector<std::string>{});
     fs::remove_all(r.profile);
 }

@@ -169,7 +169,7 @@ TEST_P(OnMap, BoatsCrossTheSeaOnTheWater) {
             for (const wf::RaycastHit& h : wf::Physics::RaycastAll(p + Vec3(0, 20, 0), wf::Vector3::down, 200.f, 1 << 9))
                 if (h.collider->transform()->root() != boats[i]->transform()->root()) bottom = std::max(bottom, h.point.y);
             ASSERT_LT(bottom, sea - 1.f) << boats[i]->gameObject()->name() << " over land at " << p.x << ", " << p.z;
-            if (s > 3) EXPECT_NEAR(p.y, sea + 2.f, 0.3f) << "floats on the surface";
+            if (s > 3) { EXPECT_NEAR(p.y, sea + 2.f, 0.3f) << "floats on the surface"; }
             if (boats[i]->currentCheck.get() != last[i]) ++checks[i], last[i] = boats[i]->currentCheck.get();
         }
     }
