@@ -311,6 +311,8 @@ json RingObject(size_t i, size_t count, Vec3 pos, float yaw) {
               {{"name", "Body"}, {"layer", 16}, {"components", body}}}}};
 }
 
+}  // namespace
+
 json PadObject(Vec3 pad) {
     // A round pad with an H, blinking while it is live.
     auto bar = [](const char* name, Vec3 p, Vec3 s) {
@@ -351,7 +353,6 @@ json BeaconObject(Vec3 pad) {
                              {"maxY", std::round((pad.y + 31.f) * 100.f) / 100.f}, {"Speed", 5}}}},
             {"children", rings}};
 }
-}  // namespace
 
 json Template(const Design& d, const Layout& l, const std::string& instanceName) {
     json rings = json::array();

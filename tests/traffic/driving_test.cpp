@@ -196,3 +196,24 @@ TEST_F(TrafficWorld, GiveWayPullsOverToTheRightAndStops) {
     EXPECT_GT(Pos("C").x, 5.f) << "pulled over to the right (+x when heading north)";
     EXPECT_LT(Pos("C").x, 11.f);
 }
+
+// A waypoint the car has driven past, close by and beyond the waypoint's own line, counts as
+// reached (a long vehicle that went wide of it would circle it otherwise); one it has not
+// crossed, or one far behind, does not.
+TEST_F(TrafficWorld, AWaypointDrivenPastCountsAsReached) {
+    struct Case {
+        Vec3 at;
+        float yaw;
+        bool reached;
+    };
+    for (const Case& c : {Case{{8, 0.5f, -2}, 0, true}, Case{{8, 0.5f, -2}, 180, false}, Case{{0, 0.5f, -30}, 0, false},
+                          Case{{3, 0.5f, 10}, 0, false}}) {
+        std::vector<json> ways = {Way(1, 1, {0, 0.5f, -50}), Way(1, 2, c.at, 100, {}, c.yaw), Way(1, 3, {0, 0.5f, 40}),
+                                  Way(1, 4, {0, 0.5f, 80})};
+        ASSERT_TRUE(Load({Ground(), Network({Chain(1, ways)}), Car("C", {0, 0.3f, 0}, 0, 1, 0)}));
+        Step(2);
+        EXPECT_EQ(Get<TrafficCar>("C")->CurrentWayPoint, c.reached ? 2 : 1) << c.at.x << ", " << c.at.z << " facing " << c.yaw;
+        wf::Engine::Shutdown();
+        SetUp();
+    }
+}
