@@ -140,16 +140,9 @@ TEST_F(TrafficWorld, CarTakesTheJunctionExit) {
 TEST_F(TrafficWorld, FrontSensorStopsHonksAndReleases) {
     std::vector<json> c1;
     for (int k = 0; k < 30; ++k) c1.push_back(Way(1, k + 1, {0, 0.5f, -100.f + 15.f * k}));
-    auto block = [](const std::string& name, int layer, Vec3 p) {
-        return json{{"name", name},
-                    {"layer", layer},
-                    {"position", {p.x, p.y, p.z}},
-                    {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}},
-                                                {{"type", "BoxCollider"}, {"size", {3, 2, 2}}}})}};
-    };
     ASSERT_TRUE(Load({Ground(), Network({Chain(1, c1)}), Car("C", {0, 0.3f, -100}, 0, 1, 1),
-                      block("Crate", 10, {0, 1, -40}), block("Crate2", 10, {0, 1, -37}),
-                      block("Heli", 8, {0, 1.5f, 400})}));
+                      Block("Crate", 10, {0, 1, -40}), Block("Crate2", 10, {0, 1, -37}),
+                      Block("Heli", 8, {0, 1.5f, 400})}));
     auto* car = Get<CarControllerLighto>("C");
     auto* checker = Find("C/AIChecker")->GetComponent<AIChecker>();
     Step(Frames(15.f));

@@ -179,16 +179,9 @@ TEST_F(Spawning, AWaypointNearTwoCarsStaysBlockedUntilBothLeave) {
 // replaced; cars queued behind the player's helicopter wait as long as it stays.
 TEST_F(Spawning, AWedgedCarIsTakenOffButAQueueBehindThePlayerWaits) {
     json scene = SpawnScene(0);
-    auto wall = [](const std::string& name, int layer, Vec3 p) {
-        return json{{"name", name},
-                    {"layer", layer},
-                    {"position", {p.x, p.y, p.z}},
-                    {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}},
-                                                {{"type", "BoxCollider"}, {"size", {3, 3, 1}}}})}};
-    };
     // Road 1 (x = -60): a wall across the east lane; road 2 (x = 0): the helicopter on it.
-    scene.push_back(wall("Wall", 9, {-57.5f, 1.5f, -100}));
-    scene.push_back(wall("Heli", 8, {2.5f, 1.5f, -100}));
+    scene.push_back(Block("Wall", 9, {-57.5f, 1.5f, -100}, {3, 3, 1}));
+    scene.push_back(Block("Heli", 8, {2.5f, 1.5f, -100}, {3, 3, 1}));
     ASSERT_TRUE(Load(scene));
     Mgr()->maxCount = 3;
     wf::GameObject* wedged = Mgr()->InstantiateAiCar(0, 0, 8);     // z = -144, 44 m short of the wall
