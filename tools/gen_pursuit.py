@@ -120,7 +120,7 @@ def chase(mid, spec):
          "activeAfter": True, "landPad": "./EndMission"},
         {"type": "AudioSource", "clip": "sounds/crash", "playOnAwake": False},
         # The road is cleared of town traffic for the chase.
-        {"type": "SetTrafic", "disableTraffic": True}]}
+        {"type": "QuietRoads"}]}
     radar = {"template": "radar/Radar", "overrides": {".": {"playerRadar": {"car": "./ChaseCar"}}}}
     root = {"name": "M%d_Content" % mid, "children": [mission, car, {"name": "Route", "children": checks},
                                                        end_pad(pad), radar]}
@@ -174,7 +174,116 @@ def copter_chase(mid):
             "root": root}
 
 
+# Road clearing: id -> (map, chain, where the blocked stretch starts (x, z), heading along it).
+ROADBLOCKS = {10: (1, "w3", (209.0, 300.0), (0, 1)), 24: (2, "w3", (330.0, 89.0), (1, 0))}
+OBSTACLE_SPACING = 16.0
+OBSTACLES = 9
+
+
+def piece(name, shape, size, color, pos, rot=None, mass=40):
+    o = {"name": name, "position": pos, "layer": 11, "components": [
+        {"type": "MeshFilter", "shape": shape, "size": size, "segments": 12},
+        {"type": "MeshRenderer", "color": color},
+        {"type": "Rigidbody", "mass": mass, "isKinematic": True},
+        {"type": "BoxCollider", "size": size}]}
+    if rot:
+        o["rotation"] = rot
+    return o
+
+
+def obstacle(k, pos, yaw):
+    """One road block of three kinds in turn: a crate stack, oil drums, concrete barriers."""
+    kind = k % 3
+    if kind == 0:
+        wood = [0.55, 0.38, 0.2, 1]
+        pieces = [piece("Crate%d" % i, "box", [1.2, 1.2, 1.2], wood, p) for i, p in enumerate(
+            [[-0.65, 0.6, 0], [0.65, 0.6, 0], [0, 1.8, 0], [0, 0.6, 1.25]])]
+    elif kind == 1:
+        red = [0.75, 0.12, 0.08, 1]
+        pieces = [piece("Drum%d" % i, "cylinder", [0.9, 1.3, 0.9], red, p, mass=30) for i, p in enumerate(
+            [[-1.0, 0.65, -0.5], [0.0, 0.65, 0.4], [1.0, 0.65, -0.4], [0.3, 1.95, 0.0]])]
+    else:
+        grey = [0.62, 0.62, 0.6, 1]
+        pieces = [piece("Barrier%d" % i, "box", [2.6, 1.0, 0.6], grey, p, mass=90) for i, p in enumerate(
+            [[0, 0.5, -0.5], [0, 0.5, 0.5], [0, 1.5, 0]])]
+    return {"name": "Obstacle%d" % (k + 1), "position": [round(v, 2) for v in pos], "rotation": [0, round(yaw, 1), 0],
+            "components": [{"type": "DemolitionHeliOne"},
+                           {"type": "BoxCollider", "isTrigger": True, "size": [4.2, 3.4, 4.2], "center": [0, 1.4, 0]}],
+            "children": pieces}
+
+
+def beacon(pos):
+    ring = lambda i: {"name": "BeaconRing%d" % (i + 1), "position": [0, 2.0 + 7.5 * i, 0], "rotation": [90, 0, 0],
+                      "components": [{"type": "MeshFilter", "shape": "torus", "size": [7, 0.45, 7], "segments": 28},
+                                     {"type": "MeshRenderer", "color": [1.0, 0.6, 0.1, 0.7], "emission": [0.9, 0.5, 0.1],
+                                      "transparent": True, "castShadow": False},
+                                     {"type": "BeaconRing"}]}
+    return {"name": "Beacon", "position": pos, "components": [{"type": "Beacon", "minY": 0, "maxY": 30, "Speed": 8}],
+            "children": [ring(i) for i in range(4)]}
+
+
+def roadblock(mid, spec):
+    map_n, chain, start, heading = spec
+    pts = walk(chain_points(map_n, chain), start, heading, OBSTACLE_SPACING * OBSTACLES)
+    # walk() gives points every CHECK_SPACING; place the blocks every OBSTACLE_SPACING instead.
+    blocks, run = [], 0.0
+    dense = chain_points(map_n, chain)
+    k0 = min(range(len(dense)), key=lambda k: math.dist(dense[k][::2], pts[0][::2]))
+    k, last = k0, dense[k0]
+    blocks.append((dense[k0], dense[(k0 + 1) % len(dense)]))
+    while len(blocks) < OBSTACLES:
+        k = (k + 1) % len(dense)
+        if math.dist(dense[k][::2], last[::2]) >= OBSTACLE_SPACING:
+            last = dense[k]
+            blocks.append((dense[k], dense[(k + 1) % len(dense)]))
+    obstacles = []
+    for i, (p, q) in enumerate(blocks):
+        side = 1.6 if i % 2 == 0 else -1.6
+        d = (q[0] - p[0], q[2] - p[2])
+        n = math.hypot(*d) or 1.0
+        nx, nz = d[1] / n, -d[0] / n  # to the right of the road
+        obstacles.append(obstacle(i, [p[0] + nx * side, p[1] - 0.05, p[2] + nz * side], yaw(p, q)))
+    first, mid_pt, lastp = blocks[0][0], blocks[len(blocks) // 2][0], blocks[-1][0]
+    d = (lastp[0] - first[0], lastp[2] - first[2])
+    n = math.hypot(*d) or 1.0
+    nx, nz = d[1] / n, -d[0] / n
+    pad = end_pad([round(first[0] - d[0] / n * 30 + nx * 28, 2), 0, round(first[2] - d[1] / n * 30 + nz * 28, 2)])
+    pad["components"].insert(0, {"type": "SnapToGround", "height": 0.05})
+    pod_slot = lambda i, x, y: {"name": "R%d" % (i + 1), "position": [x, y, 0.1], "rotation": [90, 0, 0], "components": [
+        {"type": "MeshFilter", "shape": "cylinder", "size": [0.15, 1.0, 0.15], "segments": 8},
+        {"type": "MeshRenderer", "color": [0.85, 0.85, 0.8, 1]}]}
+    pod = {"name": "RocketPod", "components": [
+        {"type": "WeaponSystem", "m1": "./RocketPod/R1", "m2": "./RocketPod/R2", "m3": "./RocketPod/R3",
+         "m4": "./RocketPod/R4", "RocketT": "fx/Rocket"}],
+        "children": [{"name": "Frame", "components": [
+            {"type": "MeshFilter", "shape": "box", "size": [1.3, 0.12, 0.9]},
+            {"type": "MeshRenderer", "color": [0.2, 0.22, 0.2, 1]}]},
+            pod_slot(0, -0.55, -0.12), pod_slot(1, -0.35, -0.12), pod_slot(2, 0.35, -0.12), pod_slot(3, 0.55, -0.12)]}
+    cam = {"name": "CamStation", "position": [round(first[0] - d[0] / n * 25 + nx * 12, 2), round(first[1] + 14, 2),
+                                              round(first[2] - d[1] / n * 25 + nz * 12, 2)]}
+    look = {"name": "CamLook", "position": [round(v, 2) for v in mid_pt]}
+    mission = {"name": "Mission", "components": [
+        {"type": "DemolitionHeli", "myRockets": "./RocketPod", "myBeacon": "./Beacon", "CameraFirstPos": "./CamStation",
+         "CameraFirstPosEnd": "./CamLook", "JustRoad": True, "audioOk": "./Mission#AudioSource"},
+        {"type": "AudioSource", "clip": "sounds/ok", "playOnAwake": False},
+        {"type": "QuietRoads"}]}
+    root = {"name": "M%d_Content" % mid, "children": [
+        mission, pod, {"name": "Obstacles", "children": obstacles}, pad,
+        beacon([round(v, 2) for v in mid_pt]), cam, look]}
+    return {"comment": "Generated by tools/gen_pursuit.py: the blocked road of mission %d." % mid, "root": root}
+
+
+def write(mid, data):
+    path = os.path.join(ROOT, "assets/templates/mission/M%d_Content.json" % mid)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(path, ROOT))
+
+
 def main():
+    for mid, spec in ROADBLOCKS.items():
+        write(mid, roadblock(mid, spec))
     path = os.path.join(ROOT, "assets/templates/mission/M18_Content.json")
     with open(path, "w") as f:
         json.dump(copter_chase(18), f, indent=1)

@@ -127,12 +127,6 @@ void FollowCar::missionOK() {
     if (auto* warn = pad->GetComponent<Clignote>()) warn->setWarning(true);
 }
 
-void FollowCar::OnDestroy() {
-    MissionMain::OnDestroy();
-    // The content cleared the roads for the chase; leaving it gives the town its traffic back.
-    LigtoFastTraffic::ClearFlags();
-}
-
 void FollowCar::missionFailed(const std::string& text) { Fail(text); }
 
 void FollowCar::CollisionAi() {
@@ -281,6 +275,13 @@ void FollowMeCopter::missionFailed() {
     Fail(FPLocalization::TS("msg_outrun"));
 }
 
+void QuietRoads::Awake() {
+    LigtoFastTraffic::desibleSpawn = true;
+    LigtoFastTraffic::inMission = true;
+}
+
+void QuietRoads::OnDestroy() { LigtoFastTraffic::ClearFlags(); }
+
 void FollowCarHit::Reflect(TypeBuilder<FollowCarHit>& t) { t.Field("follow", &FollowCarHit::follow); }
 
 void FollowCarHit::Start() {
@@ -375,6 +376,7 @@ void DumpSFX::playSFX(Transform* camera, Transform* object) {
 
 WF_COMPONENT(FollowCar)
 WF_COMPONENT(FollowCarHit)
+WF_COMPONENT(QuietRoads)
 WF_COMPONENT(ParcoursInit)
 WF_COMPONENT(FollowMeCopter)
 WF_COMPONENT(followAICar)

@@ -43,7 +43,6 @@ public:
 
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     static void Reflect(wf::TypeBuilder<FollowCar>& t);
 };
 
@@ -92,6 +91,15 @@ private:
     void Arrive();
     wf::Ptr<AiPointToPointMove> toPoint_;
     wf::Ptr<AiMove> move_;
+};
+
+// On a mission's content: the town traffic keeps off the roads while the mission runs (a
+// chased car or a road block needs the road), and comes back when the content is cleared.
+class QuietRoads : public wf::Component {
+public:
+    void Awake() override;
+    void OnDestroy() override;
+    static void Reflect(wf::TypeBuilder<QuietRoads>&) {}
 };
 
 // Reports the helicopter touching the car it sits on to the chase (the scene's wiring of

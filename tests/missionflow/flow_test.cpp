@@ -294,13 +294,13 @@ TEST_F(FlowFixture, AbortFromThePauseScreenAndRetryDuringTheMission) {
 
 TEST_F(FlowFixture, MissingContentGoesBackToFreeFlightCleanly) {
     Start();
-    LandIn(10);  // mission 10 has no content in this test
+    LandIn(20);  // mission 20 has no content yet
     mm->onClickLaunchMission();
     EXPECT_EQ(Config::MissionStep, Config::mstepNone);
     EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
-    EXPECT_FALSE(GameObject::FindIncludingInactive("M10_Content"));
-    EXPECT_TRUE(Marker(10)->gameObject()->activeSelf());
-    EXPECT_LT(glm::distance(player->transform()->position(), Marker(10)->ReSpawn->position()), 0.5f);
+    EXPECT_FALSE(GameObject::FindIncludingInactive("M20_Content"));
+    EXPECT_TRUE(Marker(20)->gameObject()->activeSelf());
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(20)->ReSpawn->position()), 0.5f);
     HelicopterController* heli = player->GetComponent<HelicopterController>();
     EXPECT_TRUE(heli->CanCrash);
 }

@@ -96,6 +96,27 @@ TEST_P(PilotWinsPursuit, WithStarsStoredInTheProfile) {
     fs::remove(r.log);
 }
 
+class PilotClearsTheRoad : public ::testing::TestWithParam<int> {};
+
+TEST_P(PilotClearsTheRoad, EveryBlockWithStarsStored) {
+    const int id = GetParam();
+    GameRun r = Play(id, true, 120.f, "road");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int count = 0, stars = 0;
+    for (const json& v : r.samples) {
+        if (v.value("mission.id", 0) != id) continue;
+        count = std::max(count, v.value("demolition.count", 0));
+        if (v.value("game.Step", 0) == 9) stars = std::max(stars, v.value("mission.stars", 0));
+    }
+    EXPECT_EQ(count, 9) << "see " << r.log;
+    EXPECT_EQ(stars, 3) << "see " << r.log;
+    EXPECT_EQ(StoredStars(r.profile, id), 3);
+    fs::remove_all(r.profile);
+    fs::remove(r.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadClearing, PilotClearsTheRoad, ::testing::Values(10, 24));
+
 INSTANTIATE_TEST_SUITE_P(Chases, PilotWinsPursuit,
                          ::testing::Values(Win{3, 130.f, 3}, Win{12, 130.f, 3}, Win{18, 130.f, 3},
                                            Win{21, 130.f, 3}),
