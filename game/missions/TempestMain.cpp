@@ -9,7 +9,7 @@
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/localization/FPLocalization.h"
-#include "game/missions/Tempest.h"
+#include "game/controls/Receivers.h"
 #include "game/screens/Write.h"
 
 using namespace wf;
@@ -25,8 +25,7 @@ void TempestMain::Reflect(TypeBuilder<TempestMain>& t) {
         .Field("myBeacon", &TempestMain::myBeacon)
         .Field("beaconPos2", &TempestMain::beaconPos2)
         .Field("CameraFirstPos", &TempestMain::CameraFirstPos)
-        .Field("audioOk", &TempestMain::audioOk)
-        .Field("storm", &TempestMain::storm);
+        .Field("audioOk", &TempestMain::audioOk);
     t.Method("missionPREOK", &TempestMain::missionPREOK)
         .Method("MissionOK", &TempestMain::MissionOK)
         .Method("StartGusts", &TempestMain::StartGusts)
@@ -38,7 +37,7 @@ void TempestMain::Awake() {
     introMaxSeconds = 12.f;
     MissionMain::Awake();
     if (!storm)
-        if (Transform* s = transform()->Find("Storm")) storm = s->gameObject()->GetComponent<TempestStorm>();
+        if (Transform* s = transform()->Find("Storm")) storm = FindReceiver(s->gameObject(), "ForceForce");
     isFinnished = false;
 }
 
@@ -66,7 +65,7 @@ void TempestMain::OnIntroEnd() {
 }
 
 void TempestMain::StartGusts() {
-    if (storm) storm->ForceForce();
+    if (storm) storm->CallMethod("ForceForce");
 }
 
 void TempestMain::Update() {

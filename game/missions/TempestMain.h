@@ -1,11 +1,11 @@
 #pragma once
 // The summit in a storm: fly through the storm to the mountain top, land next to the oxygen
 // cylinders to take them aboard, fly back and land on the end pad. Graded by the stars collected
-// on the way. The storm itself (sky, gusts) is a TempestStorm on the mission's "Storm" object;
-// this component starts its gusts once the intro is over and stops them on the pad.
+// on the way. The storm itself (sky, gusts) is the storm component on the mission's "Storm"
+// object; this component starts its gust cycle ("ForceForce") once the intro is over and
+// cancels it on the pad, by method name, so it works with any storm that has that cycle.
 #include "game/missions/MissionMain.h"
 
-class TempestStorm;
 namespace wf {
 class AudioSource;
 }
@@ -18,7 +18,7 @@ public:
     wf::Ptr<wf::Transform> beaconPos2;   // where it goes once the cylinders are aboard
     wf::Ptr<wf::Transform> CameraFirstPos;
     wf::Ptr<wf::AudioSource> audioOk;    // pick-up sound
-    wf::Ptr<TempestStorm> storm;         // the storm of this mission (found on "Storm" when not set)
+    wf::Ptr<wf::Component> storm;        // the storm of this mission (found on "Storm" when not set)
     bool SlowMode = false;               // in the summit zone
     bool StepIntro = true;
     bool isFinnished = false;            // landed at the summit

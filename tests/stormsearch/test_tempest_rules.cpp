@@ -14,7 +14,6 @@
 #include "game/core/Clignote.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
-#include "game/missions/Tempest.h"
 #include "game/missions/TempestMain.h"
 #include "game/screens/Write.h"
 #include "MissionScene.h"
@@ -22,6 +21,26 @@
 using namespace wf;
 using nlohmann::json;
 
+
+// A storm stand-in with the gust cycle's two methods: a gust, then calm again after 3 s.
+class StormProbe : public Component {
+public:
+    int isForceForce = 0;
+    int gusts = 0;
+    void ForceForce() {
+        isForceForce = 1;
+        ++gusts;
+        Invoke("StopForce", 3.f);
+    }
+    void StopForce() {
+        isForceForce = 0;
+        Invoke("ForceForce", 1.f);
+    }
+    static void Reflect(TypeBuilder<StormProbe>& t) {
+        t.Method("ForceForce", &StormProbe::ForceForce).Method("StopForce", &StormProbe::StopForce);
+    }
+};
+WF_COMPONENT(StormProbe)
 
 namespace {
 
@@ -58,7 +77,7 @@ json Scene() {
           Trigger("SummitZone", kSummit, "TempestSlowmode", {{"type", "BoxCollider"}, {"size", {30, 30, 30}}}),
           Trigger("Star1", {0, 40, 0}, "TempestStar", {{"type", "SphereCollider"}, {"radius", 3}}),
           Trigger("Star2", {0, 60, 100}, "TempestStar", {{"type", "SphereCollider"}, {"radius", 3}}),
-          {{"name", "Storm"}, {"components", {{{"type", "TempestStorm"}}}}}}}};
+          {{"name", "Storm"}, {"components", {{{"type", "StormProbe"}}}}}}}};
     json pad = {{"name", "EndMission"},
                 {"position", {0, 0, -200}},
                 {"components", {{{"type", "Clignote"}, {"isWarning", false}}}},
@@ -94,7 +113,7 @@ struct TempestFixture : MissionScene {
         ASSERT_NE(main, nullptr);
     }
     HelicopterController* Heli() { return GameObject::Find("Player")->GetComponent<HelicopterController>(); }
-    TempestStorm* Storm() { return Obj("Content/Mission/Storm")->GetComponent<TempestStorm>(); }
+    StormProbe* Storm() { return Obj("Content/Mission/Storm")->GetComponent<StormProbe>(); }
     void Put(Vec3 p) {
         GameObject::Find("Player")->transform()->SetPosition(p);
         Frames(3);
