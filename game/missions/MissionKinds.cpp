@@ -34,6 +34,8 @@ const std::vector<Kind>& All() {
          "mission/Kind_radar_Content", Record(Config::typeRadar, 40, 60)},
         {"cow", "cow airlift: hook the cow stuck in the fields and fly it home to its pen", 2, {-150.f, 720.f}, -110.f,
          "mission/Kind_cow_Content", Record(FlyingCowMission::kType, 2, 1)},
+        {"bridge", "bridge crossing: fly across the highway bridge, low, without touching its cars or falling under it", 1,
+         {-520.f, 128.f}, 90.f, "mission/Kind_bridge_Content", Record(Config::typeDodge, 0, 2)},
     };
     return kinds;
 }
