@@ -1,5 +1,6 @@
-// The bridge crossing: each car touched counts once, the landing grades by the cars touched,
-// falling under the deck loses once; the kind launches from the command line.
+// The kinds outside the catalogue: the bridge crossing (each car touched counts once, the
+// landing grades by the cars touched, falling under the deck loses once) and the push-off
+// (the gangsters left alone get across and the mission is lost), both from the command line.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,7 +11,10 @@
 #include "game/core/Config.h"
 #include "game/missions/DodgeMain.h"
 #include "game/traffic/AIMain.h"
-#include "tests/support/MissionRun.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using nlohmann::json;
 using namespace wf;
@@ -92,6 +96,28 @@ TEST(BridgeKind, LaunchesFromTheCommandLine) {
     const auto v = json::parse(last)["values"];
     EXPECT_EQ(v["game.MissionStep"], 2);
     EXPECT_EQ(v["dodge.touched"], 0);
+    std::filesystem::remove(trace);
+    std::filesystem::remove_all(profile);
+}
+
+TEST(PushOffKind, LeftAloneTheGangstersCrossAndTheMissionIsLost) {
+    const auto trace = std::filesystem::temp_directory_path() / ("wf_pushoff_" + std::to_string(::getpid()) + ".jsonl");
+    const auto profile = std::filesystem::temp_directory_path() / ("wf_pushoff_" + std::to_string(::getpid()));
+    const std::string cmd = std::string(WF_BINARY) + " --headless --mission-kind pushoff --seconds 95 --dt 0.02 --trace " +
+                            trace.string() + " --trace-every 1 --profile " + profile.string() + " --log-level warn";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(trace);
+    std::string line;
+    bool running = false;
+    json last;
+    while (std::getline(in, line)) {
+        last = json::parse(line)["values"];
+        running |= last.value("game.MissionStep", 0) == 2 && last.value("game.Step", 0) == 1;
+    }
+    EXPECT_TRUE(running);
+    EXPECT_EQ(last.value("escape.accounted", 0), 3) << "all three got across";
+    EXPECT_EQ(last.value("escape.stopped", -1), 0);
+    EXPECT_EQ(last.value("game.Step", 0), 6) << "lost";
     std::filesystem::remove(trace);
     std::filesystem::remove_all(profile);
 }
