@@ -1,10 +1,35 @@
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 
 namespace wf::platform {
+
+namespace {
+// The GL driver is loaded behind SDL's back and unloaded again when the last context goes. A
+// driver that keeps a few bytes for the life of the process then leaves them in a module that
+// no longer has a name, and leak reports cannot tell its memory from ours. Every library mapped
+// once the context exists stays mapped until exit (what a process that keeps its window does
+// anyway): a second reference with "never unload" on each.
+void KeepGraphicsDriverLoaded() {
+#if defined(__linux__)
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+}  // namespace
 
 Window::~Window() { Close(); }
 
@@ -41,6 +66,7 @@ bool Window::Open(const WindowOptions& opts) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    KeepGraphicsDriverLoaded();
     gl::ContextAliveFlag() = true;
     // Adaptive vsync when the driver has it, plain vsync otherwise.
     if (opts.vsync) {

@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include "engine/core/Log.h"
 
 namespace wf {
@@ -17,6 +20,39 @@ void EnsureCurl() {
     static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)once;
 }
+
+// Workers still running. A dropped request's worker is detached and ends on its own soon after
+// (its transfer is aborted at the next progress call); the process waits a moment for such
+// workers at exit, so that none is cut off holding its connection's memory.
+struct Workers {
+    std::mutex m;
+    std::condition_variable done;
+    int live = 0;
+    void Enter() {
+        std::lock_guard<std::mutex> l(m);
+        ++live;
+    }
+    void Leave() {
+        {
+            std::lock_guard<std::mutex> l(m);
+            --live;
+        }
+        done.notify_all();
+    }
+    void WaitABit() {
+        std::unique_lock<std::mutex> l(m);
+        done.wait_for(l, std::chrono::seconds(3), [&] { return live == 0; });
+    }
+};
+// Never destroyed: a worker that outlives the wait at exit still finds its counter.
+Workers& LiveWorkers() {
+    static Workers* w = new Workers;
+    return *w;
+}
+struct WaitAtExit {
+    WaitAtExit() { LiveWorkers(); }
+    ~WaitAtExit() { LiveWorkers().WaitABit(); }
+};
 
 struct Sink {
     std::vector<unsigned char>* out;
@@ -101,7 +137,12 @@ std::shared_ptr<WebRequest> WebRequest::Start(const std::string& method, const s
         Log::Warn("web: {} ({})", r->s_->error, url);
         return r;
     }
-    r->worker_ = std::thread(&WebRequest::Run, r->s_, url, method, body, std::move(headers), opts);
+    static WaitAtExit waitAtExit;
+    LiveWorkers().Enter();
+    r->worker_ = std::thread([s = r->s_, url, method, body, headers = std::move(headers), opts]() mutable {
+        Run(std::move(s), std::move(url), std::move(method), std::move(body), std::move(headers), opts);
+        LiveWorkers().Leave();
+    });
     return r;
 }
 

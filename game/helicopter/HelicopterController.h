@@ -18,7 +18,7 @@ class AudioSource;
 class AudioClip;
 class Collider;
 class Terrain;
-class Collision;
+struct Collision;
 struct RaycastHit;
 }  // namespace wf
 

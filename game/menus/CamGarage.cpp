@@ -354,6 +354,8 @@ void CamGarage::clickStarCar() {
         if (Config::myToast) Config::myToast->showToast(FPLocalization::TS("need_stars"));
         return;
     }
+    // The stars spent, the unlock and the selection are one event: stored together or not at all.
+    Prefs::Batch purchase;
     Config::STARS -= h->StarToUnlock;
     SetText(txtStars, FPLocalization::Digits(std::to_string(Config::STARS)));
     SelectCurrent();

@@ -12,6 +12,11 @@ using namespace wf;
 using nlohmann::json;
 
 namespace {
+// Bounds of what a layout may ask for (the maps are 3 km of terrain; the largest forest has a
+// few hundred trees).
+constexpr float kMaxMapExtent = 3000.f;
+constexpr int kMaxTreesPerForest = 5000;
+
 // Scenery uses its own generator so that the map is the same whatever --seed says.
 struct Rng {
     uint32_t s;
@@ -172,6 +177,11 @@ void MapBuilder::BuildRoad(const json& road, GameObject* parent) {
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         Vec2 a = pts[i], b = pts[i + 1];
         float len = glm::length(b - a);
+        if (!(len <= 2.f * kMaxMapExtent)) {
+            Log::Error("{}: road \"{}\" has a segment of {} m (at most {} m); segment skipped", layout, name, len,
+                       2.f * kMaxMapExtent);
+            continue;
+        }
         int pieces = std::max(1, int(std::ceil(len / 40.f)));
         for (int k = 0; k < pieces; ++k) {
             Vec2 p0 = a + (b - a) * (float(k) / pieces), p1 = a + (b - a) * (float(k + 1) / pieces);
@@ -198,6 +208,11 @@ void MapBuilder::BuildBridge(const json& b, GameObject* parent) {
     float deckY = b.value("deckY", std::max(GroundY(a.x, a.y), GroundY(c.x, c.y)) + 0.3f);
     Vec2 mid = (a + c) * 0.5f;
     float len = glm::length(c - a);
+    if (!(len <= 2.f * kMaxMapExtent) || !std::isfinite(deckY) || !(width > 0.f && width <= 200.f)) {
+        Log::Error("{}: bridge \"{}\" needs a length within {} m, a finite deck and a width up to 200 m; not built",
+                   layout, b.value("name", "Bridge"), 2.f * kMaxMapExtent);
+        return;
+    }
     float yaw = std::atan2(c.x - a.x, c.y - a.y) * Mathf::Rad2Deg;
     GameObject* br = GameObject::Create(b.value("name", "Bridge"));
     br->transform()->SetParent(parent->transform(), false);
@@ -243,6 +258,15 @@ void MapBuilder::BuildTown(const json& t, GameObject* parent) {
     float block = t.value("block", 40.f);
     float street = t.value("street", 12.f);
     float tall = t.value("tall", 0.f);  // share of tall buildings
+    // A map is a few kilometres across; a town that would not end (a step of nothing, an
+    // endless extent) is refused rather than built for ever.
+    if (!(block >= 5.f && block <= 500.f && street >= 0.f && street <= 100.f && std::isfinite(c.x) && std::isfinite(c.y) &&
+          ext.x >= 0.f && ext.x <= kMaxMapExtent && ext.y >= 0.f && ext.y <= kMaxMapExtent)) {
+        Log::Error("{}: town \"{}\" needs a block of 5 to 500 m, a street of 0 to 100 m and an extent within {} m; "
+                   "not built",
+                   layout, t.value("name", "Town"), kMaxMapExtent);
+        return;
+    }
     GameObject* town = GameObject::Create(t.value("name", "Town"));
     town->transform()->SetParent(parent->transform(), false);
     town->SetLayer(9);
@@ -302,7 +326,12 @@ void MapBuilder::BuildForest(const json& f, GameObject* parent) {
     Rng rng(uint32_t(seed * 131 + f.value("seed", 7)));
     Vec2 c = XZ(f.value("center", json()));
     float radius = f.value("radius", 200.f);
-    int count = int(float(f.value("count", 50)) * treeDensity);
+    const float wanted = f.value("count", 50.f) * treeDensity;
+    if (!(wanted >= 0.f && wanted <= float(kMaxTreesPerForest))) {
+        Log::Error("{}: a forest holds 0 to {} trees, not {}; not planted", layout, kMaxTreesPerForest, wanted);
+        return;
+    }
+    int count = int(wanted);
     float pineShare = f.value("pines", 0.5f);
     for (int i = 0, tries = 0; i < count && tries < count * 6; ++tries) {
         float a = rng.range(0, 6.2831853f), r = radius * std::sqrt(rng.next());

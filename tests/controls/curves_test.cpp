@@ -75,30 +75,40 @@ struct AdapterFixture : ControlsFixture {
     }
 };
 
+namespace {
+void Forward(PlayerMoveCopter2* m, float f) { m->Forward(f); }
+void Turn(PlayerMoveCopter2* m, float f) { m->Turn(f); }
+void Strafe(PlayerMoveCopter2* m, float f) { m->Strafe(f); }
+void Altitude(PlayerMoveCopter2* m, float f) { m->Altitude(f); }
+}  // namespace
+
 TEST_F(AdapterFixture, EachCallWritesItsForceThroughItsCurve) {
     Config::Step = Config::stepInGame;
     struct Case {
         int padMode;
-        void (PlayerMoveCopter2::*call)(float);
+        // Plain functions, not pointers to member functions: GCC 12's UBSan code for a call
+        // through a member-function pointer reads an unset register on the non-virtual path
+        // (the sanitizer build then crashes here with a null `this`).
+        void (*call)(PlayerMoveCopter2*, float);
         float HelicopterController::*field;
         float in, out;
     } cases[] = {
-        {0, &PlayerMoveCopter2::Forward, &HelicopterController::forceForward, 1.f, 0.9f},
-        {0, &PlayerMoveCopter2::Forward, &HelicopterController::forceForward, -1.f, -0.9f},
-        {0, &PlayerMoveCopter2::Turn, &HelicopterController::forceRight, 1.f, 0.8f},
-        {0, &PlayerMoveCopter2::Strafe, &HelicopterController::forceStrafe, -1.f, -0.7f},
-        {0, &PlayerMoveCopter2::Altitude, &HelicopterController::forceAltitude, 0.4f, 0.24f},
-        {1, &PlayerMoveCopter2::Turn, &HelicopterController::forceRight, 1.f, 0.8f},
+        {0, Forward, &HelicopterController::forceForward, 1.f, 0.9f},
+        {0, Forward, &HelicopterController::forceForward, -1.f, -0.9f},
+        {0, Turn, &HelicopterController::forceRight, 1.f, 0.8f},
+        {0, Strafe, &HelicopterController::forceStrafe, -1.f, -0.7f},
+        {0, Altitude, &HelicopterController::forceAltitude, 0.4f, 0.24f},
+        {1, Turn, &HelicopterController::forceRight, 1.f, 0.8f},
         // Tilt mode: forward and turn use the tilt curve; strafe and altitude do not change.
-        {2, &PlayerMoveCopter2::Forward, &HelicopterController::forceForward, 1.f, 0.5f},
-        {2, &PlayerMoveCopter2::Turn, &HelicopterController::forceRight, -1.f, -0.5f},
-        {2, &PlayerMoveCopter2::Strafe, &HelicopterController::forceStrafe, 1.f, 0.7f},
-        {2, &PlayerMoveCopter2::Altitude, &HelicopterController::forceAltitude, -0.4f, -0.24f},
+        {2, Forward, &HelicopterController::forceForward, 1.f, 0.5f},
+        {2, Turn, &HelicopterController::forceRight, -1.f, -0.5f},
+        {2, Strafe, &HelicopterController::forceStrafe, 1.f, 0.7f},
+        {2, Altitude, &HelicopterController::forceAltitude, -0.4f, -0.24f},
     };
     for (auto& k : cases) {
         Config::PadMode = k.padMode;
         move->forceAltitude = 0.f;
-        (move->*k.call)(k.in);
+        k.call(move, k.in);
         EXPECT_NEAR(heli->*k.field, k.out, 1e-5f) << "mode " << k.padMode << " in " << k.in;
         EXPECT_NEAR(move->tmpForce, k.out, 1e-5f);
     }

@@ -1,6 +1,10 @@
 // The garage as the player uses it: browsing, locks, paying with stars, the rewarded video,
 // painting and the countdown of the time lock, on the real "Garage" scene.
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -180,6 +184,37 @@ TEST_F(MenuFixture, StarsBuyAHelicopterOnlyWhenThereAreEnough) {
     Frames(20);
     EXPECT_FALSE(Shown("Lock"));
     EXPECT_EQ(Config::CAR, 4);
+}
+
+// A purchase is one event on disk: the stars spent, the unlock and the selection are
+// committed together, so a process killed at any moment never keeps the stars spent without
+// the helicopter, nor the helicopter for free.
+TEST_F(MenuFixture, APurchaseIsCommittedInOneTransaction) {
+    const std::string db =
+        (std::filesystem::temp_directory_path() / ("wf_garage_buy_" + std::to_string(::getpid()) + ".db")).string();
+    std::filesystem::remove(db);
+    ASSERT_TRUE(Prefs::Open(db));
+    Config::STARS = 20;
+    Prefs::SetInt("stars", 20);
+    Prefs::Save();
+    ASSERT_TRUE(Open("Garage"));
+    BrowseTo(*this, 4);
+    Frames(15);
+    std::vector<std::pair<int, int>> commits;  // (stored stars, stored unlock) after each commit
+    Prefs::SetAfterCommitHook([&] {
+        commits.emplace_back(Prefs::GetInt("stars"), Prefs::GetInt(HeliLineup::UnlockKey("car4")));
+    });
+    Press("BtStars");
+    Prefs::SetAfterCommitHook(nullptr);
+    ASSERT_EQ(commits.size(), 1u) << "the purchase was written in several transactions";
+    EXPECT_EQ(commits[0], std::make_pair(5, 1));
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(db));
+    EXPECT_EQ(Prefs::GetInt("stars"), 5);
+    EXPECT_EQ(Prefs::GetInt(HeliLineup::UnlockKey("car4")), 1);
+    EXPECT_EQ(Prefs::GetInt("car"), 4);
+    Prefs::Close();
+    std::filesystem::remove(db);
 }
 
 TEST_F(MenuFixture, RewardedVideoUnlocksAfterThePlaceholderEnds) {

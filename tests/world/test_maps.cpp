@@ -1,9 +1,13 @@
 // The two flight maps hold a place for every mission, with the ground where the missions
 // need it: water where boats and buckets go, flat pads, a high landable summit.
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/terrain/Terrain.h"
@@ -86,5 +90,40 @@ TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
     EXPECT_GT(t->WorldHeight(-589, 471), 40.f);  // the temple hill
     EXPECT_LT(t->WorldHeight(-409, 93), -2.f);  // the river under the highway bridge
     EXPECT_LT(t->WorldHeight(558, -930), -5.f);  // deep water at the harbour
+    Engine::Shutdown();
+}
+
+// Layouts that asked for scenery without end: a town whose step is nothing (it never left its
+// first row), a forest of a billion trees, a road and a bridge across the solar system. Each is
+// refused with a message naming it; the rest of the layout is built.
+TEST(MapLayout, EndlessSceneryIsRefusedAndTheRestBuilt) {
+    EngineOptions o;
+    o.inMemoryPrefs = true;
+    Engine::Init(o);
+    const auto before = Resources::AssetRoot();
+    const auto root = std::filesystem::temp_directory_path() / ("wf_layout_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "world");
+    {
+        std::ofstream f(root / "world" / "bad.json");
+        f << R"({"towns": [{"name": "Nowhere", "center": [0, 0], "extent": [50, 50], "block": -12, "street": 12},
+                           {"name": "Everywhere", "center": [0, 0], "extent": [1e30, 50]}],
+                "forests": [{"center": [0, 0], "radius": 50, "count": 1e9}],
+                "features": [{"kind": "road", "name": "Far", "points": [[0, 0], [1e30, 0]]}],
+                "bridges": [{"name": "Long", "from": [0, 0], "to": [0, 1e30]}],
+                "pads": [{"name": "Pad", "pos": [10, 10]}]})";
+    }
+    Resources::SetAssetRoot(root);
+    Log::ClearLastError();
+    const bool loaded = SceneManager::LoadSceneFromJson(
+        {{"name", "Layout"}, {"objects", {{{"name", "World"}, {"components", {{{"type", "MapBuilder"}, {"layout", "world/bad.json"}}}}}}}},
+        "test");
+    Resources::SetAssetRoot(before);
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(Log::LastError().find("world/bad.json"), std::string::npos) << Log::LastError();
+    auto* builder = GameObject::Find("World")->GetComponent<MapBuilder>();
+    ASSERT_NE(builder, nullptr);
+    EXPECT_GT(builder->builtObjects(), 0);      // the pad
+    EXPECT_LT(builder->builtObjects(), 1000);  // and not much else
     Engine::Shutdown();
 }
