@@ -19,6 +19,7 @@
 #include "game/core/Toast.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/localization/FPLocalization.h"
+#include "game/missions/MissionKinds.h"
 #include "game/screens/LoadingMissionGui.h"
 #include "game/screens/LostGui.h"
 #include "game/screens/PauseGui.h"
@@ -30,6 +31,8 @@
 using namespace wf;
 
 namespace {
+// Id of the start marker made for a kind launched from the command line (no catalogue Id).
+constexpr int kKindMarkerId = 900;
 // Calls a method by name on the first component of `go` that has it; false when none does.
 bool Call(GameObject* go, const char* method) {
     Component* c = FindReceiver(go, method);
@@ -141,6 +144,11 @@ void ManageMission::Start() {
     if (const int id = MissionLaunch::requestedId; id > 0) {
         MissionLaunch::requestedId = 0;  // once per process
         if (!LaunchDirect(id)) Log::Error("ManageMission: map {} has no marker for mission {}", mapN, id);
+        PublishTrace();
+        return;
+    }
+    if (const MissionKinds::Kind* kind = MissionKinds::TakeRequest(mapN)) {
+        LaunchKind(*kind);
         PublishTrace();
         return;
     }
@@ -256,6 +264,11 @@ void ManageMission::SetMapActive(bool active) {
 
 void ManageMission::Select(StartMission* m) {
     currentMissionStart = m;
+    if (m && m == kindMarker_.get()) {
+        Config::currentMISSION = &kindRecord_;
+        Config::nbMission = 0;
+        return;
+    }
     if (!m || Config::AllMissions.empty()) return;
     Config::currentMISSION = &Config::AllMissions[size_t(AnselUtils::MissionGetPosFromId(m->ID))];
     Config::nbMission = m->nbMission;
@@ -285,7 +298,8 @@ void ManageMission::SetPositionPrefs() {
 }
 
 int ManageMission::StoreWinStars() {
-    if (!Config::currentMISSION) return 0;
+    // A kind played from the command line is not in the catalogue: nothing is stored for it.
+    if (!Config::currentMISSION || Config::currentMISSION == &kindRecord_) return 0;
     const int gain = Progress::StoreWonStars(Config::currentMISSION->Id, Config::winNbStar);
     SetStarTab();
     PublishTrace();
@@ -342,6 +356,15 @@ bool ManageMission::LaunchDirect(int id) {
     return true;
 }
 
+void ManageMission::LaunchKind(const MissionKinds::Kind& k) {
+    kindRecord_ = k.record;
+    kindTemplate_ = k.content;
+    kindMarker_ = MissionKinds::MakeMarker(k, kKindMarkerId);
+    if (myPlayer) PlacePlayer(kindMarker_->ReSpawn->position(), kindMarker_->ReSpawn->rotation());
+    Select(kindMarker_.get());
+    onClickLaunchMission();
+}
+
 void ManageMission::onClickLaunchMission() {
     CancelInvoke("LaunchLoadingMission");
     if (!currentMissionStart) {
@@ -362,7 +385,7 @@ void ManageMission::onClickLaunchMission() {
     Config::winNbStar = 0;
     Config::winScore.clear();
     if (!DirectLaunch) {
-        const std::string name = ContentTemplateName(m->ID);
+        const std::string name = m == kindMarker_.get() ? kindTemplate_ : ContentTemplateName(m->ID);
         const Prefab* content = Resources::LoadPrefab(name);
         if (!content) {
             // The mission cannot be played: say so and go back to free flight as it was.

@@ -13,6 +13,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
+#include "game/core/OneMission.h"
+
+namespace MissionKinds {
+struct Kind;
+}
 
 class StartMission;
 class HelicopterController;
@@ -107,6 +112,9 @@ public:
     // Launches mission `id` at once, as if the helicopter had landed in its marker and Go was
     // pressed (the --mission option). False when this map has no marker for it.
     bool LaunchDirect(int id);
+    // Launches a mission kind that no catalogue entry uses (the --mission-kind option), with a
+    // record of its own that stores nothing.
+    void LaunchKind(const MissionKinds::Kind& k);
 
     // Developer timers (method names for Invoke).
     void DevWin() { WinMission(); }
@@ -133,4 +141,8 @@ private:
     void SetMapActive(bool active);
     bool missionSetUp_ = false;  // SetupMission(true) is in effect
     int contentId_ = 0;          // Id of the content instance alive (0 none)
+    // A kind launched from the command line: its marker, record and content template.
+    wf::Ptr<StartMission> kindMarker_;
+    OneMission kindRecord_;
+    std::string kindTemplate_;
 };

@@ -4,6 +4,7 @@
 // HUD says the target is being captured; then hold the light still until the capture is done.
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "game/controls/PilotRoutine.h"
@@ -66,3 +67,47 @@ private:
 }  // namespace
 
 WF_PILOT_ROUTINE(42, NightSearchPilot)
+
+// The car chase and the radar search: climb, then keep station just above and behind the
+// vehicle's marker (the one the radar and the capture frame show), matching its speed, until
+// the capture is done.
+namespace {
+
+class StayCloseToVehiclePilot : public PilotRoutine {
+public:
+    const char* Name() const override { return "StayClose"; }
+
+    void Step(PilotContext& c) override {
+        const PilotView& v = c.view();
+        if (v.missionStep != Config::mstepInGame) return;
+        if (v.onGround) {
+            if (!climb_) climb_ = std::make_unique<ClimbTo>(12.f);
+            c.Fly(*climb_);
+            return;
+        }
+        if (!follow_)
+            follow_ = std::make_unique<Follow>([this]() { return target_; }, Vec3(0.f, 9.f, 0.f));
+        GameObject* marker = PilotContext::Visible("Beacon");
+        if (marker) {
+            const Vec3 p = marker->transform()->position();
+            PilotTarget t{p, Vec3(0.f)};
+            if (last_ && v.dt > 0.f) t.velocity = glm::mix(last_->velocity, (p - last_->position) / v.dt, 0.2f);
+            target_ = t;
+            last_ = t;
+        } else {
+            target_.reset();
+        }
+        c.Note("leg", "follow");
+        c.Fly(*follow_);
+    }
+
+private:
+    std::optional<PilotTarget> target_, last_;
+    std::unique_ptr<ClimbTo> climb_;
+    std::unique_ptr<Follow> follow_;
+};
+
+}  // namespace
+
+WF_PILOT_ROUTINE(25, StayCloseToVehiclePilot)
+WF_PILOT_ROUTINE(32, StayCloseToVehiclePilot)

@@ -1,11 +1,13 @@
 // The night searches played through the game binary, headless: the built-in pilot sweeps the
 // searchlight until the hidden target is captured, the mission is won and its stars stored.
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,15 +26,14 @@ struct GameRun {
     std::string log;
 };
 
-GameRun Play(int id, float seconds) {
+GameRun Play(const std::string& launch, const std::string& tag, float seconds) {
     GameRun r;
-    const std::string base = "wf_search_" + std::to_string(id) + "_" + std::to_string(::getpid());
+    const std::string base = "wf_search_" + tag + "_" + std::to_string(::getpid());
     r.profile = fs::temp_directory_path() / base;
     fs::remove_all(r.profile);
     const fs::path trace = fs::temp_directory_path() / (base + ".jsonl");
     r.log = trace.string() + ".log";
-    const std::string cmd = std::string(WF_BINARY) + " --headless --mission " + std::to_string(id) +
-                            " --pilot --seconds " + std::to_string(seconds) + " --dt 0.02 --trace " + trace.string() +
+    const std::string cmd = std::string(WF_BINARY) + " --headless " + launch + " --pilot --seconds " + std::to_string(seconds) + " --dt 0.02 --trace " + trace.string() +
                             " --trace-every 0.5 --profile " + r.profile.string() + " --log-level warn > " + r.log +
                             " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -55,13 +56,26 @@ int StoredStars(const fs::path& profile, int id) {
     wf::Engine::Shutdown();
     return stars;
 }
+
+// Keys in the profile besides the first-launch stamp.
+std::vector<std::string> StoredKeys(const fs::path& profile) {
+    wf::EngineOptions o;
+    o.headless = true;
+    o.profileDir = profile.string();
+    wf::Engine::Init(o);
+    std::vector<std::string> keys;
+    for (const char* k : {"mission_0", "mission_900", "stars", "MissionEnter0", "MissionEnter900"})
+        if (wf::Prefs::HasKey(k)) keys.push_back(k);
+    wf::Engine::Shutdown();
+    return keys;
+}
 }  // namespace
 
 class PilotWinsNightSearch : public ::testing::TestWithParam<int> {};
 
 TEST_P(PilotWinsNightSearch, CapturesTheTargetWithStarsStored) {
     const int id = GetParam();
-    GameRun r = Play(id, 60.f);
+    GameRun r = Play("--mission " + std::to_string(id), std::to_string(id), 60.f);
     ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
     bool areaFirst = false, won = false;
     int stars = 0;
@@ -82,3 +96,36 @@ TEST_P(PilotWinsNightSearch, CapturesTheTargetWithStarsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NightSearches, PilotWinsNightSearch, ::testing::Values(36, 39));
+
+// The capture kinds that no catalogue entry uses, from the command line: the pilot stays close
+// to the vehicle until it is caught; the win stores nothing.
+class PilotWinsCaptureKind : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PilotWinsCaptureKind, AndNothingIsStored) {
+    const std::string kind = GetParam();
+    GameRun r = Play("--mission-kind " + kind, kind, 60.f);
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    bool rising = false, won = false;
+    for (const json& v : r.samples) {
+        rising |= v.value("capture.gauge", 0) > 0 && v.value("game.Step", 0) == 1;
+        won |= v.value("game.Step", 0) == 9 && v.value("game.MissionStep", 0) == 3;
+    }
+    EXPECT_TRUE(rising) << "see " << r.log;
+    EXPECT_TRUE(won) << "see " << r.log;
+    EXPECT_EQ(StoredKeys(r.profile), std::vector<std::string>{});
+    fs::remove_all(r.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PilotWinsCaptureKind, ::testing::Values("chase", "radar"));
+
+TEST(CliMissionKind, AnUnknownKindIsRefusedWithTheNames) {
+    const std::string log = (fs::temp_directory_path() / ("wf_kind_bad_" + std::to_string(::getpid()))).string();
+    const std::string cmd = std::string(WF_BINARY) + " --headless --mission-kind dragon > " + log + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2);
+    std::ifstream in(log);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("--mission-kind needs one of: "), std::string::npos) << out;
+    for (const char* name : {"chase", "radar"}) EXPECT_NE(out.find(name), std::string::npos) << out;
+    fs::remove(log);
+}

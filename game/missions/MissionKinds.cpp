@@ -1,0 +1,86 @@
+#include "game/missions/MissionKinds.h"
+
+#include "engine/app/App.h"
+#include "engine/core/GameObject.h"
+#include "engine/terrain/Terrain.h"
+#include "game/core/Config.h"
+#include "game/core/StartMission.h"
+
+using namespace wf;
+
+namespace MissionKinds {
+
+namespace {
+OneMission Record(int type, float star3, float star2, float opt1 = 0.f) {
+    OneMission m;
+    m.Id = 0;
+    m.Type = type;
+    m.star3 = star3;
+    m.star2 = star2;
+    m.opt1 = opt1;
+    return m;
+}
+
+const Kind* requested = nullptr;
+}  // namespace
+
+const std::vector<Kind>& All() {
+    // Starts are on open, level ground of the maps (the layouts' flat areas).
+    static const std::vector<Kind> kinds = {
+        {"chase", "car chase: stay close to the fleeing car until it is caught", 1, {230.f, -420.f}, 0.f,
+         "mission/Kind_chase_Content", Record(Config::typeNoEscape, 40, 60)},
+        {"radar", "radar search: find the vehicle shown on the radar and stay close to it", 2, {700.f, -800.f}, 45.f,
+         "mission/Kind_radar_Content", Record(Config::typeRadar, 40, 60)},
+    };
+    return kinds;
+}
+
+const Kind* Find(const std::string& name) {
+    for (const Kind& k : All())
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+const Kind* TakeRequest(int mapN) {
+    const Kind* k = requested;
+    if (!k || k->map != mapN) return nullptr;
+    requested = nullptr;
+    return k;
+}
+
+StartMission* MakeMarker(const Kind& k, int markerId) {
+    float y = 0.f;
+    if (Terrain* t = Terrain::activeTerrain()) y = t->WorldHeight(k.start.x, k.start.y);
+    GameObject* g = GameObject::Create("KindMarker_" + k.name);
+    g->transform()->SetPosition({k.start.x, y + 0.35f, k.start.y});
+    g->transform()->SetEulerAngles({0.f, k.heading, 0.f});
+    auto* m = g->AddComponent<StartMission>();
+    m->ID = markerId;
+    m->mapN = k.map;
+    m->ReSpawn = g->transform();
+    m->SpawnStart = g->transform();
+    return m;
+}
+
+namespace {
+std::string Names() {
+    std::string s;
+    for (const Kind& k : All()) s += (s.empty() ? "" : ", ") + k.name;
+    return s;
+}
+
+const bool registered = RegisterGameOption(
+    {"--mission-kind", "NAME", "launch a mission kind that is not in the catalogue (see README)",
+     [](const std::string& value, AppOptions& o, std::string* error) {
+         const Kind* k = Find(value);
+         if (!k) {
+             if (error) *error = "--mission-kind needs one of: " + Names() + " (not \"" + value + "\")";
+             return false;
+         }
+         requested = k;
+         o.scene = "FreeFlight" + std::to_string(k->map);
+         return true;
+     }});
+}  // namespace
+
+}  // namespace MissionKinds
