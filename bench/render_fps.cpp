@@ -21,6 +21,7 @@
 #include "engine/render/Gl.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "game/view/ViewOption.h"
 
 using nlohmann::json;
 
@@ -165,10 +166,50 @@ void BM_FlightMap1(benchmark::State& state) {
     RunFrames(state);
 }
 
+// The places the frame budget is measured at on both flight maps, seen from the air as a
+// player flying over them would: the town, the coast and a forest, and the sky above the
+// start. Each is "X,H,Z,YAW,PITCH" for --view (H above the ground).
+struct MapView {
+    const char* scene;
+    const char* name;
+    ViewOption::Pose pose;
+};
+const MapView kViews[] = {
+    {"FreeFlight1", "town", {{260.f, 70.f, -560.f}, 0.f, 16.f}},
+    {"FreeFlight1", "coast", {{-124.f, 45.f, -700.f}, 180.f, 12.f}},
+    {"FreeFlight1", "forest", {{-248.f, 60.f, 330.f}, 0.f, 14.f}},
+    {"FreeFlight1", "sky", {{0.f, 25.f, -40.f}, 20.f, -12.f}},
+    {"FreeFlight2", "town", {{0.f, 70.f, -650.f}, 0.f, 16.f}},
+    {"FreeFlight2", "coast", {{-380.f, 45.f, -186.f}, 270.f, 12.f}},
+    {"FreeFlight2", "forest", {{174.f, 60.f, -186.f}, 90.f, 14.f}},
+    {"FreeFlight2", "sky", {{0.f, 25.f, -40.f}, 20.f, -12.f}},
+};
+
+// One of the views above at 800x480, with the HUD and the helicopter as the scene has them.
+void BM_MapView(benchmark::State& state) {
+    const MapView& v = kViews[state.range(2)];
+    Context ctx;
+    if (!ctx.Open(int(state.range(0)), int(state.range(1)))) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    if (!wf::SceneManager::LoadSceneNow(v.scene)) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    ViewOption::Set(v.pose);
+    for (int i = 0; i < 90; ++i) wf::Engine::Frame(1.f / 60.f);  // culling refresh, uploads
+    MaybeShoot(state, (std::string(v.scene) + "_" + v.name).c_str());
+    RunFrames(state);
+    ViewOption::Set(std::nullopt);
+    state.SetLabel(std::string(v.scene) + " " + v.name);
+}
+
 }  // namespace
 
 WF_COMPONENT(BenchHud)
 
 BENCHMARK(BM_ReferenceScene)->Args({800, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 // Third argument: the 3D view's resolution in percent of the screen's.
+BENCHMARK(BM_MapView)->ArgsProduct({{800}, {480}, {0, 1, 2, 3, 4, 5, 6, 7}})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FlightMap1)->Args({800, 480, 100})->Args({1280, 720, 100})->Args({1280, 720, 75})->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

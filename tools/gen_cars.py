@@ -136,6 +136,9 @@ def vehicle(v):
     ] + [{"type": "BoxCollider", "size": c["size"], "center": c["center"]} for c in v.get("extraColliders", [])] + [
         dict({"type": "CarControllerLighto"}, **v["car"]),
         dict({"type": "CarAIControlLighto"}, **dict(AI_DEFAULTS, **v.get("ai", {}))),
+        # The engine note: pitched by the speed, heard in 3D, under the helicopter's rotor.
+        {"type": "AudioSource", "clip": "car_engine", "loop": True, "playOnAwake": False, "spatialBlend": 1},
+        {"type": "CarEngineSound"},
     ]
     return {"name": v["name"], "layer": TRAFFIC_LAYER, "components": components, "children": children}
 
@@ -330,7 +333,8 @@ def test_track():
     objects = [
         {"name": "Main Camera", "position": [0, 95, -190], "rotation": [28, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": 55, "farClip": 1500, "clearColor": [0.55, 0.72, 0.9, 1]},
-                        {"type": "TrackCamera", "cars": ["CarsOuter", "CarsInner"], "follow": 0}]},
+                        {"type": "TrackCamera", "cars": ["CarsOuter", "CarsInner"], "follow": 0},
+                        {"type": "AudioListener"}]},
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": "directional", "intensity": 1.0}]},
         # Two triangles: ray casts onto a box this large are off by centimetres.
         {"name": "Ground", "layer": GROUND_LAYER,

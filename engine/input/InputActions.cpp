@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -167,7 +168,10 @@ bool ReadDevice(const PathParts& p, Vec2& out) {
         return false;
     }
     if (p.device == "mouse") {
-        if (head == "delta") return SubControl(Input::mouseDelta(), sub, out);
+        // On a touch device the pointer is the system's copy of a finger: its motion belongs
+        // to whatever the finger touched (a stick, a button), never to a look drag. Drags of
+        // the on-screen look area arrive as virtual deltas instead.
+        if (head == "delta") return SubControl(Application::IsTouchDevice() ? Vec2(0.f) : Input::mouseDelta(), sub, out);
         if (head == "position") return SubControl(Input::mousePosition(), sub, out);
         if (head == "scroll") return SubControl(Input::mouseScrollDelta(), sub, out);
         if (!sub.empty()) return false;

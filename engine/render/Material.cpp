@@ -109,6 +109,8 @@ void Material::ReadJson(const nlohmann::json& j) {
     flag("additive", additive);
     flag("doubleSided", doubleSided);
     flag("vertexColors", vertexColors);
+    flag("water", water);
+    flag("metricUV", metricUV);
     if (j.contains("alphaCutoff") && j["alphaCutoff"].is_number()) alphaCutoff = j["alphaCutoff"].get<float>();
     if (j.contains("renderQueue") && j["renderQueue"].is_number()) renderQueue = j["renderQueue"].get<int>();
     auto readTex = [&](const std::string& prop, const char* texKey, const char* scaleKey, const char* offsetKey) {

@@ -30,6 +30,13 @@ public:
     bool additive = false;  // transparent with additive blending (glows, sparks, fire)
     bool doubleSided = false;
     bool vertexColors = false;
+    // Sea surface: "_MainTex" holds wave normals (foam in alpha) scrolled over the world's
+    // XZ plane at textureScale tiles per metre; the colour is the deep water's, its alpha
+    // the opacity far from the shore. Depth tint and shore foam come from the terrain.
+    bool water = false;
+    // Texture coordinates in metres along the surface (u around the object, v up from its
+    // base) times textureScale, whatever the object's size: windows on walls of any width.
+    bool metricUV = false;
     float alphaCutoff = 0.f;  // > 0: pixels whose alpha is below it are dropped (foliage)
     float distortion = 0.05f;  // strength of "_DistortTex"
     int renderQueue = 0;       // extra ordering among transparent materials (higher draws later)

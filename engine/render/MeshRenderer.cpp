@@ -124,6 +124,8 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
     t.Field("transparent", &MeshRenderer::transparent);
     t.Field("doubleSided", &MeshRenderer::doubleSided);
     t.Field("vertexColors", &MeshRenderer::vertexColors);
+    t.Field("water", &MeshRenderer::water);
+    t.Field("metricUV", &MeshRenderer::metricUV);
     t.Field("castShadow", &MeshRenderer::castShadow);
     t.Field("additive", &MeshRenderer::additive);
     t.Field("alphaCutoff", &MeshRenderer::alphaCutoff);
@@ -141,6 +143,8 @@ std::shared_ptr<Material> MeshRenderer::BuildMaterial() {
         m.transparent = transparent;
         m.doubleSided = doubleSided;
         m.vertexColors = vertexColors;
+        m.water = water;
+        m.metricUV = metricUV;
         m.additive = additive;
         m.alphaCutoff = alphaCutoff;
         auto tex = [&](const std::string& prop, const std::string& name) {

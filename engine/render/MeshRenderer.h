@@ -77,6 +77,8 @@ public:
     bool transparent = false;
     bool doubleSided = false;
     bool vertexColors = false;
+    bool water = false;     // see Material::water
+    bool metricUV = false;  // see Material::metricUV
     bool additive = false;
     float alphaCutoff = 0.f;
     // Optional: a material shared by every renderer naming it (assets/materials/<name>.json,

@@ -51,7 +51,14 @@ void main() {
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = nmat * aNormal;
+#ifdef METRIC
+    // Metres along the surface: around the object in x and z, up from its base in y.
+    vec3 ms = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+    vec3 mp = (aPos + vec3(0.5, 0.5, 0.5)) * ms;
+    vUV = vec2(mp.x + mp.z, mp.y) * uMainST.xy + uMainST.zw;
+#else
     vUV = aUV * uMainST.xy + uMainST.zw;
+#endif
     vUV2 = aUV * uDistortST.xy + uDistortST.zw;
     vUV3 = aUV * uRefrST.xy + uRefrST.zw;
     vColor = aColor;
@@ -92,7 +99,49 @@ uniform vec4 uLightDirCos[8];  // direction the spot points, w = cos(outer half 
 uniform float uLightInner[8];
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
+#ifdef WATER
+uniform vec4 uMainST;      // wave tiles per metre (the vertex stage's scale and offset)
+uniform sampler2D uDepthTex;
+uniform vec4 uDepthST;     // world XZ to the terrain height texture: xy scale, zw offset
+uniform vec2 uDepthRange;  // height of texel value 0, metres per unit of texel value
+uniform vec3 uTop, uHorizon;
+uniform float uTime;
+#endif
 void main() {
+#ifdef WATER
+    // Two layers of wave normals drifting across each other (x east, y north, z up).
+    vec2 wp = vWorld.xz;
+    vec4 w1 = texture(uMainTex, wp * uMainST.xy + uTime * vec2(0.011, 0.005));
+    vec4 w2 = texture(uMainTex, wp * uMainST.xy * 2.37 + vec2(0.31, 0.77) - uTime * vec2(0.004, 0.016));
+    vec3 t1 = w1.xyz * 2.0 - 1.0, t2 = w2.xyz * 2.0 - 1.0;
+    vec3 n = normalize(vec3(t1.x + t2.x, (t1.z * t2.z) * 1.6, t1.y + t2.y));
+    float ground = uDepthRange.x + texture(uDepthTex, wp * uDepthST.xy + uDepthST.zw).r * uDepthRange.y;
+    float depth = vWorld.y - ground;
+    vec3 V = normalize(uCamPos - vWorld);
+    float ndv = max(dot(n, V), 0.0);
+    float fres = 0.03 + 0.97 * pow(1.0 - ndv, 5.0);
+    // The water's own colour: turquoise over sand, the material's deep blue further out.
+    float deepness = smoothstep(0.0, 7.0, depth);
+    vec3 body = mix(vec3(0.20, 0.58, 0.56), uColor.rgb, deepness);
+    body *= uAmbient + uSunColor * max(-uSunDir.y, 0.0) * 0.75;
+    vec3 R = reflect(-V, n);
+    vec3 sky = mix(uHorizon, uTop, clamp(R.y * 1.4, 0.0, 1.0));
+    vec3 rgb = mix(body, sky, fres * 0.85);
+    // Sun glitter.
+    vec3 H = normalize(V - uSunDir);
+    rgb += uSunColor * (pow(max(dot(n, H), 0.0), 260.0) * 2.5);
+    // Foam: a broken band along the shore, breaking up with the waves' pattern.
+    float band = 1.0 - smoothstep(0.15, 2.2, depth);
+    float foam = clamp(band * 1.6 - (1.0 - max(w1.a, w2.a)) * 1.2, 0.0, 1.0);
+    foam = max(foam, (1.0 - smoothstep(0.1, 0.7, depth)) * 0.75);
+    rgb = mix(rgb, (uAmbient + uSunColor) * 0.92, foam);
+    float alpha = mix(0.45, uColor.a, smoothstep(0.4, 5.0, depth));
+    alpha = max(max(alpha, fres), foam);
+    // Fading out at the waterline itself: the terrain's triangles cut the plane in a
+    // jagged line that must not show.
+    alpha *= smoothstep(0.0, 0.3, depth);
+    vec4 c = vec4(rgb, alpha);
+#else
     vec2 uv = vUV;
 #ifdef DISTORT
     uv += (texture(uDistortTex, vUV2).rg - 0.5) * uDistortion;
@@ -134,6 +183,7 @@ void main() {
     rgb *= light;
 #endif
     rgb += uEmission;
+#endif
 #if FOG != 0
     // Per pixel: large polygons (water, walls) would smear a per-vertex fog.
     float fd = length(vWorld - uCamPos);
@@ -175,13 +225,26 @@ in vec3 vDir;
 out vec4 fragColor;
 uniform vec3 uTop, uHorizon, uGround;
 uniform vec4 uTint;
-uniform vec3 uSunDir, uSunColor;
+uniform vec3 uSunDir, uSunColor, uAmbient;
+uniform sampler2D uCloudTex;
+uniform vec4 uCloudST;  // xy drift, z scale, w cover (0: no clouds)
+uniform vec3 uFogColor;
+uniform float uFogOn;
 void main() {
     vec3 d = normalize(vDir);
     vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
     // The sun: a small bright disc in a wide soft halo.
     float s = max(dot(d, -uSunDir), 0.0);
     c += uSunColor * (pow(s, 4000.0) * 1.5 + pow(s, 200.0) * 0.25 + pow(s, 12.0) * 0.1);
+    if (uCloudST.w > 0.0 && d.y > 0.0) {
+        // A flat cloud deck overhead, seen in perspective; lit by the sun, silver near it.
+        vec2 p = d.xz / (d.y + 0.06) * uCloudST.z + uCloudST.xy;
+        vec4 cl = texture(uCloudTex, p);
+        vec3 lit = cl.rgb * (uAmbient * 0.9 + uSunColor * 0.75) + uSunColor * pow(s, 10.0) * 0.35;
+        c = mix(c, lit, cl.a * uCloudST.w * smoothstep(0.015, 0.22, d.y));
+    }
+    // The horizon haze is the fog's colour, so that far land melts into the sky.
+    if (uFogOn > 0.5) c = mix(uFogColor, c, smoothstep(0.0, 0.16, d.y));
     fragColor = vec4(c * uTint.rgb, 1.0);
 }
 )";
@@ -233,8 +296,8 @@ std::string VersionHeader() {
 }
 
 // Uniform locations are looked up once per program, not per draw.
-enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, Count };
-const char* const kUniNames[] = {"uAmbient", "uCamPos", "uColor", "uCutoff", "uDistortST", "uDistortTex", "uDistortion", "uEmission", "uFogColor", "uFogParams", "uGround", "uHorizon", "uInvViewProj", "uLightColor", "uLightCount", "uLightDirCos", "uLightInner", "uLightPosRange", "uMainST", "uMainTex", "uModel", "uNormalMat", "uRefrST", "uRefrTex", "uScreen", "uSunColor", "uSunDir", "uTex", "uTint", "uTop", "uTwoSided", "uViewProj"};
+enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, uDepthTex, uDepthST, uDepthRange, uTime, uCloudTex, uCloudST, uFogOn, Count };
+const char* const kUniNames[] = {"uAmbient", "uCamPos", "uColor", "uCutoff", "uDistortST", "uDistortTex", "uDistortion", "uEmission", "uFogColor", "uFogParams", "uGround", "uHorizon", "uInvViewProj", "uLightColor", "uLightCount", "uLightDirCos", "uLightInner", "uLightPosRange", "uMainST", "uMainTex", "uModel", "uNormalMat", "uRefrST", "uRefrTex", "uScreen", "uSunColor", "uSunDir", "uTex", "uTint", "uTop", "uTwoSided", "uViewProj", "uDepthTex", "uDepthST", "uDepthRange", "uTime", "uCloudTex", "uCloudST", "uFogOn"};
 
 }  // namespace
 
@@ -315,6 +378,8 @@ bool RenderDevice::Init() {
     gui_ = std::make_unique<Program>();
     if (!sky_->Build(kSkyVS, kSkyFS, "sky", VersionHeader()) || !gui_->Build(kGuiVS, kGuiFS, "GUI", VersionHeader()))
         return false;
+    glUseProgram(sky_->id);
+    glUniform1i(sky_->L(Uni::uCloudTex), 0);
     // The most common variants up front, so that a broken driver shows at start-up.
     if (!MainVariant(kTex) || !MainVariant(kVColor)) return false;
     glUseProgram(gui_->id);
@@ -454,6 +519,8 @@ RenderDevice::Program* RenderDevice::MainVariant(int key) {
     if (key & kLights) h += "#define LIGHTS\n";
     if (key & kTex) h += "#define TEX\n";
     if (key & kInstanced) h += "#define INSTANCED\n";
+    if (key & kWater) h += "#define WATER\n";
+    if (key & kMetric) h += "#define METRIC\n";
     h += "#define FOG " + std::to_string((key >> kFogShift) & 3) + "\n";
     auto p = std::make_unique<Program>();
     if (!p->Build(kMainVS, kMainFS, "surface", h)) {
@@ -464,6 +531,7 @@ RenderDevice::Program* RenderDevice::MainVariant(int key) {
     glUniform1i(p->L(Uni::uMainTex), 0);
     glUniform1i(p->L(Uni::uDistortTex), 1);
     glUniform1i(p->L(Uni::uRefrTex), 2);
+    glUniform1i(p->L(Uni::uDepthTex), 3);
     current_ = nullptr;
     return (variants_[key] = std::move(p)).get();
 }
@@ -492,6 +560,9 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
         glUniform3fv(p->L(Uni::uSunColor), 1, glm::value_ptr(env.sunColor));
         glUniform3fv(p->L(Uni::uFogColor), 1, glm::value_ptr(env.fogColor));
         glUniform3f(p->L(Uni::uFogParams), env.fogStart, env.fogEnd, env.fogDensity);
+        glUniform3fv(p->L(Uni::uTop), 1, glm::value_ptr(env.skyTop));
+        glUniform3fv(p->L(Uni::uHorizon), 1, glm::value_ptr(env.skyHorizon));
+        glUniform1f(p->L(Uni::uTime), env.time);
         int n = std::min<int>(kMaxLights, int(env.lights.size()));
         Vec4 posRange[kMaxLights], color[kMaxLights], dirCos[kMaxLights];
         float inner[kMaxLights];
@@ -541,9 +612,17 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
     if (props[2] && props[2]->texture) key |= kRefr;
     if (!mat.unlit && !env_.lights.empty()) key |= kLights;
     if (instanced) key |= kInstanced;
+    if (mat.water && waterDetail_ && (key & kTex)) key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
+    if (mat.metricUV) key |= kMetric;
     key |= int(env_.fogMode) << kFogShift;
     Program* p = UseMain(key);
     if (!p) return nullptr;
+    if (key & kWater) {
+        (waterDepth_.texture ? waterDepth_.texture : Texture::White())->Bind(3);
+        glUniform4fv(p->L(Uni::uDepthST), 1, glm::value_ptr(waterDepth_.worldToUV));
+        glUniform2f(p->L(Uni::uDepthRange), waterDepth_.texture ? waterDepth_.base : -1000.f,
+                    waterDepth_.texture ? waterDepth_.range : 0.f);
+    }
     const Uni stNames[3] = {Uni::uMainST, Uni::uDistortST, Uni::uRefrST};
     for (int unit = 0; unit < 3; ++unit) {
         const Material::TextureProperty* tp = props[unit];
@@ -650,6 +729,12 @@ void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
     Vec3 sd = Vector3::Normalized(env_.sunDirection);
     glUniform3fv(sky_->L(Uni::uSunDir), 1, glm::value_ptr(sd));
     glUniform3fv(sky_->L(Uni::uSunColor), 1, glm::value_ptr(env_.sunColor));
+    glUniform3fv(sky_->L(Uni::uAmbient), 1, glm::value_ptr(env_.ambient));
+    glUniform3fv(sky_->L(Uni::uFogColor), 1, glm::value_ptr(env_.fogColor));
+    glUniform1f(sky_->L(Uni::uFogOn), env_.fogMode != FogMode::Off ? 1.f : 0.f);
+    bool clouds = clouds_.texture && clouds_.cover > 0.f;
+    if (clouds) clouds_.texture->Bind(0);
+    glUniform4f(sky_->L(Uni::uCloudST), clouds_.drift.x, clouds_.drift.y, clouds_.scale, clouds ? clouds_.cover : 0.f);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     // Drawn after the opaque pass at the far plane: only pixels nothing covered get sky.

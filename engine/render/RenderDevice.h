@@ -33,6 +33,23 @@ struct Environment {
     Vec3 fogColor{0.7f, 0.75f, 0.8f};
     float fogStart = 0.f, fogEnd = 300.f, fogDensity = 0.01f;
     std::vector<LightData> lights;  // point and spot lights, the nearest first (at most 8 used)
+    Vec3 skyTop{0.24f, 0.46f, 0.78f}, skyHorizon{0.7f, 0.8f, 0.9f};  // what water reflects
+    float time = 0.f;                                               // seconds, for waves
+};
+
+// The ground under the water, for its depth tint and shore foam: a height texture (value
+// in red) over the world's XZ plane.
+struct WaterDepth {
+    std::shared_ptr<Texture> texture;  // null: no ground anywhere under the water
+    Vec4 worldToUV{0.f};               // u = x * s.x + s.z, v = z * s.y + s.w
+    float base = 0.f, range = 1.f;     // height = base + value * range
+};
+
+// The sky's cloud layer.
+struct CloudLayer {
+    std::shared_ptr<Texture> texture;  // null: clear sky
+    float cover = 0.f, scale = 0.35f;
+    Vec2 drift{0.f};  // texture offset now
 };
 
 struct RenderStats {
@@ -63,6 +80,10 @@ public:
     void Clear(bool color, bool depth, Color c);
     void SetCamera(const Mat4& view, const Mat4& proj, Vec3 cameraPosition);
     void SetEnvironment(const Environment& env);
+    void SetWaterDepth(WaterDepth d) { waterDepth_ = std::move(d); }
+    void SetClouds(CloudLayer c) { clouds_ = std::move(c); }
+    // false: water is drawn as its plain colour (the low quality levels).
+    void SetWaterDetail(bool on) { waterDetail_ = on; }
 
     void DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model);
     // Many copies of one mesh with one material; each has its own transform and colour
@@ -103,7 +124,7 @@ private:
     Program* ApplyMaterialState(const Material& mat, bool instanced);
     enum VariantBits {
         kUnlit = 1, kVColor = 2, kDistort = 4, kRefr = 8, kAdditive = 16, kCutoff = 32, kLights = 64, kTex = 128,
-        kInstanced = 256, kFogShift = 10
+        kInstanced = 256, kFogShift = 10, kWater = 4096, kMetric = 8192
     };
     Program* MainVariant(int key);
     Program* UseMain(int key);
@@ -112,6 +133,9 @@ private:
     std::unordered_map<int, std::unique_ptr<Program>> variants_;
     Program* current_ = nullptr;
     Environment env_;
+    WaterDepth waterDepth_;
+    CloudLayer clouds_;
+    bool waterDetail_ = true;
     unsigned camVersion_ = 1, envVersion_ = 1;
     std::shared_ptr<Mesh> skyQuad_;
     uint32_t dynVao_ = 0, dynVbo_ = 0, dynEbo_ = 0;

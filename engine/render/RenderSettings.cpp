@@ -1,5 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace wf {
@@ -19,6 +21,10 @@ void RenderSettings::Reset() {
     sunDirection = Vec3(0.3f, -0.8f, 0.5f);
     sunColor = Color(1.f, 0.96f, 0.88f, 1.f);
     sunIntensity = 1.f;
+    clouds.clear();
+    cloudCover = 0.8f;
+    cloudScale = 0.35f;
+    cloudWind = Vec2(0.004f, 0.0015f);
 }
 
 namespace {
@@ -78,6 +84,19 @@ void RenderSettings::Apply(const nlohmann::json& r) {
             ReadColor(s, "top", skyTop);
             ReadColor(s, "horizon", skyHorizon);
             ReadColor(s, "ground", skyGround);
+            if (s.contains("clouds")) {
+                if (s["clouds"].is_string()) clouds = s["clouds"].get<std::string>();
+                else Log::Error("Scene render settings: \"clouds\" should be a texture name");
+            }
+            if (ReadNumber(s, "cloudCover", cloudCover)) cloudCover = std::clamp(cloudCover, 0.f, 1.f);
+            ReadNumber(s, "cloudScale", cloudScale);
+            if (s.contains("cloudWind")) {
+                const auto& w = s["cloudWind"];
+                if (w.is_array() && w.size() == 2 && w[0].is_number() && w[1].is_number())
+                    cloudWind = Vec2(w[0].get<float>(), w[1].get<float>());
+                else
+                    Log::Error("Scene render settings: \"cloudWind\" should be [x, z]");
+            }
         }
     }
     if (r.contains("sunDirection")) {

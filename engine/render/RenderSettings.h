@@ -2,6 +2,7 @@
 // The scene's light and air: ambient light, fog, sky colours and the default sun. Read from
 // the scene file's "settings": {"render": {...}} when a scene loads; game code changes them
 // at run time (weather, missions at night).
+#include <string>
 #include <nlohmann/json.hpp>
 #include "engine/core/Math.h"
 #include "engine/render/RenderDevice.h"
@@ -24,6 +25,13 @@ struct RenderSettings {
     static inline Vec3 sunDirection = Vec3(0.3f, -0.8f, 0.5f);  // the way the light travels
     static inline Color sunColor = Color(1.f, 0.96f, 0.88f, 1.f);
     static inline float sunIntensity = 1.f;
+    // A cloud layer drifting over the sky: a tiling texture (cover in alpha) by name, empty
+    // for a clear sky; how strongly it covers (0..1), its scale (tiles per unit of the
+    // sky plane) and its drift in tiles per second.
+    static inline std::string clouds;
+    static inline float cloudCover = 0.8f;
+    static inline float cloudScale = 0.35f;
+    static inline Vec2 cloudWind = Vec2(0.004f, 0.0015f);
 
     static void Reset();
     // Reads a "render" settings block; unknown or malformed keys are logged and skipped.

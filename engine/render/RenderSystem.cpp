@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
@@ -75,7 +77,7 @@ uint64_t LookHash(const Material& m) {
         for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
     };
     int flags = (m.unlit ? 1 : 0) | (m.transparent ? 2 : 0) | (m.additive ? 4 : 0) | (m.doubleSided ? 8 : 0) |
-                (m.vertexColors ? 16 : 0);
+                (m.vertexColors ? 16 : 0) | (m.water ? 32 : 0) | (m.metricUV ? 64 : 0);
     mix(&flags, sizeof flags);
     mix(&m.alphaCutoff, sizeof m.alphaCutoff);
     mix(&m.distortion, sizeof m.distortion);
@@ -95,7 +97,34 @@ struct TerrainCache {
     int id = 0;
     uint64_t version = ~0ull;
     TerrainMesh mesh;
+    WaterDepth depth;
 };
+
+// The terrain's heights as a texture for the water above it: 8 bits from 8 m below the
+// water level to 2 m above (4 cm a step: a coarser step shows as a hard rim at the
+// waterline), filtered between samples like the terrain's own triangles. Deeper water
+// reads as 8 m, which is already the deep colour.
+WaterDepth WaterDepthFor(const Terrain& t) {
+    WaterDepth d;
+    int res = t.resolution;
+    if (res < 2 || t.heights.size() < size_t(res) * res) return d;
+    Vec3 o = t.transform()->position();
+    float level = o.y + t.waterLevel;
+    d.base = level - 8.f;
+    d.range = 10.f;
+    std::vector<uint8_t> px(size_t(res) * res * 4, 255);
+    for (size_t i = 0; i < size_t(res) * res; ++i) {
+        float v = std::clamp((o.y + t.heights[i] - d.base) / d.range, 0.f, 1.f);
+        px[i * 4] = uint8_t(std::lround(v * 255.f));
+    }
+    d.texture = std::make_shared<Texture>(res, res, std::move(px), "terrain depth");
+    d.texture->wrap = Texture::Wrap::Clamp;
+    d.texture->mipmaps = false;
+    float sx = t.size.x / float(res - 1), sz = t.size.z / float(res - 1);
+    // Sample i sits at origin + i * spacing, the texel centre at (i + 0.5) / res.
+    d.worldToUV = Vec4(1.f / (sx * res), 1.f / (sz * res), (0.5f - o.x / sx) / res, (0.5f - o.z / sz) / res);
+    return d;
+}
 std::unordered_map<const void*, TerrainCache>& Terrains() {
     static std::unordered_map<const void*, TerrainCache> m;
     return m;
@@ -105,6 +134,12 @@ std::shared_ptr<Material>& TerrainMaterial() {
         auto t = std::make_shared<Material>();
         t->name = "terrain";
         t->vertexColors = true;
+        // Grain over the height and slope colours; the texture is mid-grey on average, so
+        // the colour doubles it back.
+        if (auto detail = Resources::Load<Texture>("world/terrain_detail")) {
+            t->SetMainTexture(detail);
+            t->color = Color(2.f, 2.f, 2.f, 1.f);
+        }
         return t;
     }();
     return m;
@@ -281,7 +316,29 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
         env.fogEnd = RenderSettings::fogEndDistance;
         env.fogDensity = RenderSettings::fogDensity;
     }
+    env.skyTop = V3(RenderSettings::skyTop);
+    env.skyHorizon = V3(RenderSettings::fog ? RenderSettings::fogColor : RenderSettings::skyHorizon);
+    env.time = Time::time();
     dev->SetEnvironment(env);
+    dev->SetWaterDepth({});
+    {
+        CloudLayer cl;
+        if (!RenderSettings::clouds.empty()) {
+            static std::string loadedName;
+            static std::shared_ptr<Texture> loaded;
+            if (loadedName != RenderSettings::clouds) {
+                loadedName = RenderSettings::clouds;
+                loaded = Resources::Load<Texture>(loadedName);
+                if (!loaded) Log::Error("Sky: cloud texture \"{}\" not found; clear sky", loadedName);
+            }
+            cl.texture = loaded;
+            cl.cover = RenderSettings::cloudCover;
+            cl.scale = RenderSettings::cloudScale;
+            Vec2 w = RenderSettings::cloudWind * Time::time();
+            cl.drift = w - glm::floor(w);
+        }
+        dev->SetClouds(std::move(cl));
+    }
 
     // Which objects turn to the camera.
     std::unordered_map<const GameObject*, bool> facing;
@@ -342,7 +399,11 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
                 return t->ColorAt(origin.x + x * spacing, origin.z + z * (t->resolution > 1 ? t->size.z / float(t->resolution - 1) : 0.f));
             };
             cache.mesh.Build(src);
+            cache.depth = WaterDepthFor(*t);
+            // Detail grain about every 12 m whatever the terrain's size.
+            TerrainMaterial()->SetMainTextureScale({std::max(1.f, t->size.x / 12.f), std::max(1.f, t->size.z / 12.f)});
         }
+        dev->SetWaterDepth(cache.depth);
         Vec3 origin = t->transform()->position();
         Mat4 model = glm::translate(Mat4(1.f), origin);
         // The quality levels set the pixel error: 50 (fine) .. 200 (coarse), 100 normal.

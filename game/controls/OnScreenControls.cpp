@@ -1,6 +1,7 @@
 #include "game/controls/OnScreenControls.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "game/controls/ControlImage.h"
 #include "game/controls/GuiButton.h"
 #include "game/controls/GuiPad.h"
@@ -26,7 +27,7 @@ void OnScreenControl::SendValueToControl(Vec2 v) const {
 void OnScreenControl::ProcessTouches(const std::vector<Touch>& touches) {
     for (const Touch& t : touches) {
         if (finger_ < 0) {
-            if (t.phase == TouchPhase::Began && Zone().Contains(t.position)) {
+            if (t.phase == TouchPhase::Began && Zone().Contains(t.position) && !YieldsTouchAt(t.position)) {
                 finger_ = t.fingerId;
                 MutiTouchController::Push(this);
                 OnPointerDown(t);
@@ -65,6 +66,16 @@ void OnScreenControl::Reflect(TypeBuilder<OnScreenControl>& t) { t.Field("m_Cont
 
 void OnScreenTouchPad::Awake() {
     if (auto* img = GetComponent<ControlImage>(); img && invisible) img->color = Color(1.f, 1.f, 1.f, 0.f);
+}
+
+bool OnScreenTouchPad::YieldsTouchAt(Vec2 p) const {
+    for (OnScreenControl* c : FindObjectsOfType<OnScreenControl>())
+        if (c != this && !dynamic_cast<OnScreenTouchPad*>(c) && c->isActiveAndEnabled() && c->Zone().Contains(p)) return true;
+    for (GuiButton* b : FindObjectsOfType<GuiButton>())
+        if (b->isActiveAndEnabled() && b->touchZone.Contains(p)) return true;
+    for (GuiPadXY* pad : FindObjectsOfType<GuiPadXY>())
+        if (pad->isActiveAndEnabled() && pad->isActive && pad->touchZone.Contains(p)) return true;
+    return false;
 }
 
 void OnScreenTouchPad::OnPointerDown(const Touch&) { SendValueToControl(Vec2(0.f)); }

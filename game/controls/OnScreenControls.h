@@ -40,6 +40,8 @@ protected:
     virtual void OnDrag(const wf::Touch& t) {}
     virtual void OnHeld(const wf::Touch& t) {}  // finger down and not moving this frame
     virtual void OnPointerUp(const wf::Touch& t) {}
+    // True when a touch beginning at p belongs to another control rather than to this one.
+    virtual bool YieldsTouchAt(wf::Vec2 p) const { return false; }
     int finger_ = -1;
 };
 
@@ -60,6 +62,9 @@ protected:
     void OnDrag(const wf::Touch& t) override;
     void OnHeld(const wf::Touch& t) override;
     void OnPointerUp(const wf::Touch& t) override;
+    // The look area lies under the sticks and buttons: a finger that lands on one of them is
+    // theirs until it lifts, wherever it then moves.
+    bool YieldsTouchAt(wf::Vec2 p) const override;
 };
 
 // A button: 1 while pressed, 0 when released.

@@ -1,4 +1,5 @@
 #include "game/view/CameraMove.h"
+#include "game/view/ViewOption.h"
 
 #include <cmath>
 
@@ -7,6 +8,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Screen.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
@@ -124,6 +126,7 @@ void CameraMove::Update() {
 }
 
 void CameraMove::FixedUpdate() {
+    if (ViewOption::Apply(transform())) return;  // a fixed view asked for on the command line
     const float dt = Time::fixedDeltaTime();
     Quat wanted;
     if (isTarget2 && target2) {
@@ -149,6 +152,8 @@ void CameraMove::FixedUpdate() {
     }
     if (timeFade > 0.f) timeFade = std::max(0.f, timeFade - 1.4f * dt);
     Trace::Set("cam.distance", currentDistance);
+    Trace::Set("cam.dragPitch", rotateView.x);
+    Trace::Set("cam.dragYaw", rotateView.y);
 }
 
 void CameraMove::Follow(float dt) {
@@ -186,7 +191,12 @@ void CameraMove::Follow(float dt) {
     } else {
         straight = true;
     }
-    transform()->SetPosition(straight ? normalCam : targetPosition + newDirection * currentDistance);
+    // On the orbit's sphere: the damped height changes the angle of view, never the distance
+    // (a fast drag over the top would otherwise drop the camera into the rotor).
+    Vec3 dir = newDirection;
+    float dist = straight ? distanceFromheli : currentDistance;
+    KeepClearOfAircraft(dir, dist);
+    transform()->SetPosition(targetPosition + dir * dist);
     transform()->LookAt(targetPosition, Vector3::up);
 
     // Damped heading and height for the next step.
@@ -196,10 +206,63 @@ void CameraMove::Follow(float dt) {
     if (DynamicCam) {
         currentRotationAngle = Mathf::LerpAngle(currentRotationAngle, yaw, rotationDamping);
         currentHeight = Mathf::Lerp(currentHeight, normalCam.y, heightDamping);
+        // The height lags by at most half of the camera's rise over its target: in a steep
+        // climb it stays above the helicopter (no belly, the horizon in view), in a dive it
+        // does not end up looking straight down on the rotor.
+        const float lag = std::max(0.75f, 0.5f * std::fabs(normalCam.y - targetPosition.y));
+        currentHeight = Mathf::Clamp(currentHeight, normalCam.y - lag, normalCam.y + lag);
     } else {
         currentRotationAngle = yaw;
         currentHeight = normalCam.y;
     }
+}
+
+// Where the orbit's ray from the target leaves the helicopter's own colliders, plus the
+// camera's radius: nothing of the aircraft may come inside the lens. Each collider is cast
+// from outside back towards the target, so the outermost surface counts.
+float CameraMove::AircraftClearance(Vec3 dir) {
+    if (!myAircraft) return 0.f;
+    const float reach = 30.f;
+    const Vec3 from = targetPosition + dir * reach;
+    float clear = 0.f;
+    for (Collider* c : myAircraft->gameObject()->GetComponentsInChildren<Collider>()) {
+        if (c->isTrigger) continue;
+        RaycastHit h;
+        if (c->Raycast(from, -dir, h, reach)) clear = std::max(clear, reach - h.distance + radiusCam);
+    }
+    return clear;
+}
+
+bool CameraMove::TouchesAircraft(Vec3 at) const {
+    if (!myAircraft) return false;
+    for (Collider* c : Physics::OverlapSphere(at, radiusCam, 1 << myAircraft->gameObject()->layer()))
+        if (c->transform()->root() == myAircraft.get()) return true;
+    return false;
+}
+
+void CameraMove::KeepClearOfAircraft(Vec3& dir, float& dist) {
+    KeepClearAlongRay(dir, dist);
+    // A ray leaving a collider at a grazing angle can still leave the lens touching it.
+    for (int i = 0; i < 40 && TouchesAircraft(targetPosition + dir * dist); ++i) dist += 0.25f;
+}
+
+void CameraMove::KeepClearAlongRay(Vec3& dir, float& dist) {
+    float need = AircraftClearance(dir);
+    if (dist >= need) return;
+    // Pulled in by the world to inside the helicopter: look from higher up instead, where
+    // the view over the rotor is free; failing that, stand off the aircraft anyway.
+    for (int k = 1; k <= 6; ++k) {
+        const Vec3 up = Vector3::Normalized(dir + Vector3::up * (0.4f * float(k)));
+        const float n = AircraftClearance(up);
+        RaycastHit h;
+        const float free = Physics::SphereCast(targetPosition, radiusCam, up, h, n, layerMask) ? h.distance : n;
+        if (free >= n) {
+            dir = up;
+            dist = std::max(n, std::min(distanceFromheli, free));
+            return;
+        }
+    }
+    dist = need;
 }
 
 float CameraMove::FadeAlpha() const { return timeFade > 0.f ? std::sin(timeFade) : 0.f; }

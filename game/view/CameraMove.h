@@ -81,6 +81,10 @@ private:
     wf::Ptr<wf::Camera> cam;
     static wf::Vec3 BackwardUpFor(float angleDeg);
     void Follow(float dt);
+    float AircraftClearance(wf::Vec3 dir);
+    void KeepClearOfAircraft(wf::Vec3& dir, float& dist);
+    void KeepClearAlongRay(wf::Vec3& dir, float& dist);
+    bool TouchesAircraft(wf::Vec3 at) const;
     void PickFreeCameraPosition();
     static bool TrafficInMission();
 };

@@ -57,7 +57,7 @@ float MapBuilder::GroundY(float x, float z) const {
 }
 
 GameObject* MapBuilder::Part(GameObject* parent, const std::string& name, Vec3 localPos, Vec3 size,
-                             const std::string& shape, Color color, Vec3 localEuler, int segments) {
+                             const std::string& shape, Color color, Vec3 localEuler, int segments, const json& look) {
     GameObject* go = GameObject::Create(name);
     go->transform()->SetParent(parent->transform(), false);
     go->transform()->SetLocalPosition(localPos);
@@ -65,7 +65,9 @@ GameObject* MapBuilder::Part(GameObject* parent, const std::string& name, Vec3 l
     go->SetLayer(parent->layer());
     go->AddComponentFromJson(
         {{"type", "MeshFilter"}, {"shape", shape}, {"size", {size.x, size.y, size.z}}, {"segments", segments}}, layout);
-    go->AddComponentFromJson({{"type", "MeshRenderer"}, {"color", {color.r, color.g, color.b, color.a}}}, layout);
+    json renderer = {{"type", "MeshRenderer"}, {"color", {color.r, color.g, color.b, color.a}}};
+    if (look.is_object()) renderer.update(look);
+    go->AddComponentFromJson(renderer, layout);
     ++built_;
     return go;
 }
@@ -243,9 +245,25 @@ void MapBuilder::BuildHouse(GameObject* parent, Vec3 pos, float yaw, Vec3 size, 
     h->SetLayer(9);
     h->transform()->SetPosition(pos);
     h->transform()->SetEulerAngles({0, yaw, 0});
-    Part(h, "Walls", {0, size.y * 0.5f, 0}, size, "box", wall);
+    // Plastered walls with a window every 3 m and a storey every 3 m, whatever the size.
+    static const json facade = {{"texture", "world/facade"}, {"metricUV", true}, {"textureScale", {1.f / 6.f, 1.f / 3.f}}};
+    static const json tiles = {{"texture", "world/roof"}, {"metricUV", true}, {"textureScale", {0.5f, 0.5f}}};
+    Part(h, "Walls", {0, size.y * 0.5f, 0}, size, "box", wall, {0, 0, 0}, 12, facade);
     float roofH = std::min(size.x, size.z) * 0.35f;
-    Part(h, "Roof", {0, size.y + roofH * 0.5f, 0}, {size.x + 0.6f, roofH, size.z + 0.6f}, "wedge", roof);
+    if (size.y > 12.f) {
+        // Blocks of flats: a flat roof with a parapet and a machine room.
+        roofH = 0.6f;
+        Part(h, "Roof", {0, size.y + 0.3f, 0}, {size.x + 0.3f, 0.6f, size.z + 0.3f}, "box", Color(0.42f, 0.42f, 0.44f, 1));
+        Part(h, "RoofRoom", {size.x * 0.15f, size.y + 1.4f, -size.z * 0.1f}, {size.x * 0.35f, 2.2f, size.z * 0.3f}, "box",
+             Color(0.7f, 0.7f, 0.72f, 1), {0, 0, 0}, 12, facade);
+    } else {
+        // A gable roof: two slopes meeting at a ridge along x, with eaves over the walls.
+        float depth = (size.z + 0.8f) * 0.5f;
+        Part(h, "Roof", {0, size.y + roofH * 0.5f, -depth * 0.5f}, {size.x + 0.8f, roofH, depth}, "wedge", roof, {0, 0, 0},
+             12, tiles);
+        Part(h, "Roof", {0, size.y + roofH * 0.5f, depth * 0.5f}, {size.x + 0.8f, roofH, depth}, "wedge", roof,
+             {0, 180, 0}, 12, tiles);
+    }
     GameObject* door = Part(h, "Door", {0, 1.1f, size.z * 0.5f + 0.05f}, {1.2f, 2.2f, 0.1f}, "box", Color(0.35f, 0.22f, 0.12f, 1));
     door->AddComponentFromJson({{"type", "DistanceObjectMini"}}, layout);
     AddBox(h, {size.x, size.y + roofH * 0.6f, size.z}, 9, {0, (size.y + roofH * 0.6f) * 0.5f, 0});
@@ -310,14 +328,19 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
     float trunkH = height * 0.35f;
     // Low-poly on purpose: a forest is many trees.
     Part(tr, "Trunk", {0, trunkH * 0.5f, 0}, {0.5f, trunkH, 0.5f}, "cylinder", Color(0.36f, 0.25f, 0.15f, 1), {0, 0, 0}, 5);
+    // Leaf clumps in the crowns' texture break up their flat faces.
+    static const json leaves = {{"texture", "world/canopy"}, {"textureScale", {3.f, 2.f}}};
     if (pine)
         Part(tr, "Crown", {0, trunkH + (height - trunkH) * 0.5f, 0}, {height * 0.45f, height - trunkH, height * 0.45f},
-             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7);
+             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7, leaves);
     else
         Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
-             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6);
+             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6, leaves);
     tr->AddComponentFromJson({{"type", "DistanceObject"}}, layout);  // culled by distance on refresh ticks
-    tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * 0.2f}, {"height", height},
+    // Solid world like a house (its crown and trunk draw on the default layer): a capsule
+    // as wide as the crown, so a rotor that reaches into the leaves strikes the tree.
+    tr->SetLayer(9);
+    tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * (pine ? 0.22f : 0.28f)}, {"height", height},
                               {"center", {0, height * 0.5f, 0}}},
                              layout);
 }

@@ -41,7 +41,7 @@ public:
 private:
     wf::GameObject* Part(wf::GameObject* parent, const std::string& name, wf::Vec3 localPos, wf::Vec3 size,
                          const std::string& shape, wf::Color color, wf::Vec3 localEuler = {0, 0, 0},
-                         int segments = 12);
+                         int segments = 12, const nlohmann::json& look = nullptr);
     void AddBox(wf::GameObject* go, wf::Vec3 size, int layer, wf::Vec3 center = {0, 0, 0});
     void BuildRoad(const nlohmann::json& road, wf::GameObject* parent);
     void BuildBridge(const nlohmann::json& b, wf::GameObject* parent);

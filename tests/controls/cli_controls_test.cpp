@@ -101,3 +101,37 @@ TEST(CliControls, PauseButtonAndBackKeyPauseAndResume) {
     EXPECT_EQ(At(s, 3.6).v.value("game.Step", -1), 1) << "Back resumes";
     EXPECT_EQ(At(s, 4.6).v.value("game.Step", -1), 3) << "Back pauses";
 }
+
+// A finger belongs to what it first touched: pushing the left stick lifts the helicopter and
+// leaves the view alone, even with the window's copy of the finger moving the mouse too;
+// the same drag in the open middle of the screen swings the view.
+TEST(CliControls, FingerOnAPadDoesNotSwingTheView) {
+    auto script = [](double x0, double y0, double x1, double y1) {
+        nlohmann::json ev = nlohmann::json::array();
+        ev.push_back({{"t", 3.0}, {"touch", {{"id", 1}, {"phase", "began"}, {"pos", {x0, y0}}}}});
+        ev.push_back({{"t", 3.0}, {"mouse", {{"pos", {x0, y0}}, {"button", 0}, {"down", true}}}});
+        for (int i = 1; i <= 6; ++i) {
+            const double k = i / 6.0, t = 3.0 + 0.05 * i, x = x0 + (x1 - x0) * k, y = y0 + (y1 - y0) * k;
+            ev.push_back({{"t", t}, {"touch", {{"id", 1}, {"phase", "moved"}, {"pos", {x, y}}}}});
+            ev.push_back({{"t", t}, {"mouse", {{"pos", {x, y}}}}});
+        }
+        ev.push_back({{"t", 6.0}, {"touch", {{"id", 1}, {"phase", "ended"}, {"pos", {x1, y1}}}}});
+        ev.push_back({{"t", 6.0}, {"mouse", {{"pos", {x1, y1}}, {"button", 0}, {"down", false}}}});
+        return nlohmann::json{{"seconds", 6.5}, {"events", ev}};
+    };
+    auto swing = [](const std::vector<Sample>& s) {
+        double most = 0;
+        for (auto& x : s)
+            if (x.t > 3.0 && x.t < 6.0) most = std::max({most, std::fabs(F(x, "cam.dragYaw")), std::fabs(F(x, "cam.dragPitch"))});
+        return most;
+    };
+    // Left pad centre (120, 350) pushed up and to the right, still inside the pad.
+    auto pad = RunGame("pad_drag", script(120, 350, 170, 260), "--touch");
+    ASSERT_GT(pad.size(), 50u);
+    EXPECT_GT(F(At(pad, 5.9), "heli.height"), 2.0) << "the stick lifts the helicopter";
+    EXPECT_LT(swing(pad), 1.0) << "the stick's finger swung the view";
+    // The same drag in the middle of the screen is a look drag.
+    auto look = RunGame("look_drag", script(350, 200, 400, 110), "--touch");
+    ASSERT_GT(look.size(), 50u);
+    EXPECT_GT(swing(look), 5.0) << "a drag on the open screen should swing the view";
+}

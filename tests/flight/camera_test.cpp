@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "FlightFixture.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "game/view/CameraMove.h"
 
 using wf::Vec3;
@@ -164,4 +166,58 @@ TEST_F(CameraFixture, FreeCameraPickStaysNearTheTargetAndStopsFollowing) {
     player->transform()->SetPosition(player->transform()->position() + Vec3(0, 0, 20));
     Step({0, 0, 0, 0}, 10);
     EXPECT_EQ(CamPos(), at);
+}
+
+// Climbs and dives at full stick keep the helicopter framed: the camera stays above the
+// point it looks at (no belly shots, the horizon in view) and never looks down steeply.
+TEST_F(CameraFixture, ClimbsAndDivesKeepTheHelicopterFramed) {
+    TakeOffTo(40.f);
+    Settle();
+    auto check = [&](const char* phase, float steps, float stick) {
+        float lowest = 1e9f, steepest = 0.f, fastest = 0.f;
+        for (int i = 0; i < int(steps); ++i) {
+            Step({stick, 0, 0, 0});
+            // What the camera looks at: a point over the cabin.
+            const Vec3 d = cam->targetPosition - CamPos();
+            lowest = std::min(lowest, -d.y);
+            const float horiz = std::sqrt(d.x * d.x + d.z * d.z);
+            steepest = std::max(steepest, std::atan2(-d.y, horiz) * 57.29578f);
+            fastest = std::max(fastest, std::fabs(Body()->velocity().y));
+        }
+        SCOPED_TRACE(phase);
+        EXPECT_GT(fastest, 5.f) << "the helicopter should climb or dive hard here";
+        EXPECT_GT(lowest, 0.5f) << "the camera sank below the helicopter and looks up at its belly";
+        EXPECT_LT(steepest, 45.f) << "the camera looks down steeply on the helicopter";
+    };
+    check("climb", 250, 1.f);
+    check("dive", 150, -1.f);
+}
+
+// However the view is dragged, the camera stays outside the helicopter: never inside the
+// rotor disc or the cabin.
+TEST_F(CameraFixture, DraggedViewNeverEntersTheHelicopter) {
+  for (bool landed : {true, false}) {
+    SCOPED_TRACE(landed ? "landed" : "flying");
+    if (!landed) TakeOffTo(30.f);
+    Settle();
+    ASSERT_FALSE(wf::Physics::OverlapSphere(player->transform()->position() + Vec3(0, 1.5f, 0), 0.5f, 1 << 8).empty())
+        << "the overlap test does not see the helicopter's own colliders";
+
+    cam->setResetView(false);
+    // Drag up over the top, round, down below and back, a few degrees a step, as a mouse does.
+    const Vec3 drags[] = {{4, 0, 0}, {0, 6, 0}, {-4, 0, 0}, {0, -6, 0}, {3, 3, 0}, {15, 0, 0}, {-15, 10, 0}, {12, -12, 0}};
+    for (const Vec3& drag : drags) {
+        for (int i = 0; i < 45; ++i) {
+            cam->setRotate(drag);
+            Step({0, 0, 0, 0});
+            // Nothing of the helicopter (layer 8) within the near plane of the lens.
+            std::string inside;
+            for (wf::Collider* c : wf::Physics::OverlapSphere(CamPos(), 0.5f, 1 << 8))
+                if (c->transform()->root() == player->transform()) inside += c->gameObject()->name() + " ";
+            ASSERT_TRUE(inside.empty()) << "camera in " << inside << "at drag " << i << " of (" << drag.x << ", "
+                                        << drag.y << "), view " << cam->rotateView.x << ", " << cam->rotateView.y;
+        }
+    }
+    cam->setResetView(true);
+  }
 }
