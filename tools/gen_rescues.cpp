@@ -91,9 +91,10 @@ bool Blocked(Vec3 p, float r) { return Physics::CheckSphere(p, r, kSceneryMask, 
 // The helicopter's origin at `p` clears the scenery: the rotor disc and the cabin.
 bool HeliClear(Vec3 p) {
     const Vec3 hub = p + Vec3(0, kRotorAbove, 0);
-    for (int k = 0; k < 8; ++k) {
-        const float a = float(k) * 45.f * kDeg;
-        if (Blocked(hub + Vec3(std::sin(a), 0, std::cos(a)) * (kRotorRadius - 0.6f), 1.2f)) return false;
+    for (int k = 0; k < 16; ++k) {
+        const float a = float(k) * 22.5f * kDeg;
+        for (float r : {kRotorRadius * 0.5f, kRotorRadius})
+            if (Blocked(hub + Vec3(std::sin(a), 0, std::cos(a)) * r, 1.5f)) return false;
     }
     return !Blocked(hub, 1.5f) && !Blocked(p + Vec3(0, 1.2f, 0), 1.6f);
 }
@@ -108,6 +109,47 @@ float HighestAlong(Vec3 a, Vec3 b) {
             for (int dz = -1; dz <= 1; ++dz) h = std::max(h, Surface(p.x + 6.f * float(dx), p.z + 6.f * float(dz)));
     }
     return h;
+}
+
+// Distance from a point to the nearest road surface's edge (traffic drives there).
+float RoadClearance(Vec2 p) {
+    float best = 1e9f;
+    if (GameObject* w = GameObject::Find("World"))
+        if (auto* mb = w->GetComponent<MapBuilder>())
+            for (const MapBuilder::RoadLine& r : mb->roadLines())
+                for (size_t i = 0; i + 1 < r.points.size(); ++i) {
+                    const Vec2 a = r.points[i], b = r.points[i + 1];
+                    const Vec2 ab = b - a;
+                    const float t = glm::clamp(glm::dot(p - a, ab) / std::max(1e-4f, glm::dot(ab, ab)), 0.f, 1.f);
+                    best = std::min(best, glm::length(p - (a + ab * t)) - r.width * 0.5f);
+                }
+    return best;
+}
+
+// The ground within `r` of p (a whole helicopter, tail and rotor) rises less than `rise`, and is
+// above the water and clear of scenery.
+bool Level(Vec2 p, float r, float rise) {
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+            if (i * i + j * j > 9) continue;
+            const float h = Ground(p.x + r * float(i) / 3.f, p.y + r * float(j) / 3.f);
+            lo = std::min(lo, h), hi = std::max(hi, h);
+        }
+    if (hi - lo > rise || lo < Water() + 1.5f) return false;
+    return !Blocked({p.x, Ground(p.x, p.y) + r * 0.8f + 1.f, p.y}, r * 0.8f);
+}
+
+// A level, dry spot for the end pad near `want`, off the roads and clear of the start marker.
+Vec2 PadSpot(Vec2 want, Vec2 start) {
+    for (float r = 0.f; r <= 120.f; r += 10.f)
+        for (int k = 0; k < (r == 0.f ? 1 : 16); ++k) {
+            const float a = float(k) * 22.5f * kDeg;
+            const Vec2 c = want + Vec2(std::sin(a), std::cos(a)) * r;
+            const Vec2 p = LandingSpot::Search(c.x, c.y, 12.f, 12.f, 1.f, 1.5f);
+            if (Level(p, 12.f, 1.2f) && RoadClearance(p) > 10.f && glm::length(p - start) > 16.f) return p;
+        }
+    return LandingSpot::Search(want.x, want.y, 120.f, 7.f, 1.2f, 1.5f);
 }
 
 Vec3 MarkerStart(int id) {
@@ -395,8 +437,7 @@ int main(int argc, char** argv) {
         const float heliYaw = baseYaw + 180.f;
         const float manYaw = std::atan2(-toPerson.x, -toPerson.z) / kDeg + 180.f;  // facing the hover point
         // The end pad near the start, on level dry ground.
-        const Vec2 padXZ = LandingSpot::Search(start.x + toStart.x * -28.f, start.z + toStart.y * -28.f, 120.f, 7.f,
-                                               1.2f, 1.5f);
+        const Vec2 padXZ = PadSpot({start.x + toStart.x * -28.f, start.z + toStart.y * -28.f}, {start.x, start.z});
         const Vec3 pad{padXZ.x, Ground(padXZ.x, padXZ.y), padXZ.y};
         // Stars: one on the way out, one on the way back, over the highest ground of their leg.
         const Vec3 s1xz = start + (hover - start) * 0.45f;

@@ -42,11 +42,12 @@ public:
             c.Fly(*climb_);
             return;
         }
+        // The first star on the way out, even when it lies inside the slow zone.
+        if (star1 && !pickedUp_ && !overZone_) {
+            Chase(c, "star1", star1->transform()->position());
+            return;
+        }
         if (!sawZone_) {
-            if (star1) {
-                Chase(c, "star1", star1->transform()->position());
-                return;
-            }
             if (beacon) {
                 // High over the marker: the slow zone around it shows the check zone.
                 const Vec3 b = beacon->transform()->position();
