@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +14,14 @@
 #include "game/traffic/LigtoFastTraffic.h"
 
 namespace {
+// CPU time of this thread in microseconds: a frame's own cost, without the time the thread
+// spent preempted on a busy machine.
+double ThreadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) * 1e-3;
+}
+
 void EnsureEngine() {
     static bool started = [] {
         wf::EngineOptions o;
@@ -58,28 +67,32 @@ void BM_TrafficStep(benchmark::State& state) {
 }
 
 // A minute of free flight time over the town with spawning and removal going on: the
-// worst frame (at the fixed delta, one physics step each) and the mean.
+// worst frame (at the fixed delta, one physics step each) by the clock and in CPU time,
+// and the mean; with the car limit at 0, the same minute without traffic.
 void BM_TrafficWorstFrame(benchmark::State& state) {
     EnsureEngine();
     const std::string scene = "FreeFlight" + std::to_string(state.range(0));
     for (auto _ : state) {
-        LigtoFastTraffic* mgr = LoadMap(scene, 30);
+        LigtoFastTraffic* mgr = LoadMap(scene, int(state.range(1)));
         if (!mgr) {
             state.SkipWithError("no traffic in the scene");
             return;
         }
         mgr->RepiatTime = 2.f;
         const float dt = wf::Time::fixedDeltaTime();
-        double worst = 0, total = 0;
+        double worst = 0, worstCpu = 0, total = 0;
         const int frames = int(60.f / dt);
         for (int i = 0; i < frames; ++i) {
             auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuUs();
             wf::Engine::Frame(dt);
+            worstCpu = std::max(worstCpu, ThreadCpuUs() - c0);
             double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
             worst = std::max(worst, us);
             total += us;
         }
         state.counters["worst_us"] = worst;
+        state.counters["worst_cpu_us"] = worstCpu;
         state.counters["mean_us"] = total / frames;
         state.counters["cars"] = mgr->countCars;
     }
@@ -94,4 +107,11 @@ BENCHMARK(BM_TrafficStep)
     ->Args({200, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(2.0);
-BENCHMARK(BM_TrafficWorstFrame)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Map, car limit: the maps' 30, and 0 for the same minute without traffic.
+BENCHMARK(BM_TrafficWorstFrame)
+    ->Args({1, 30})
+    ->Args({2, 30})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

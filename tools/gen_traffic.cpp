@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/world/MapBuilder.h"
 
@@ -124,15 +125,30 @@ bool WriteMovers(int map, const MapBuilder& mb, const std::string& outDir) {
     Vec3 a, b;
     int boats = 0;
     if (place(routes[map - 1][0], a) && place(routes[map - 1][1], b)) {
-        // Out along one side of the line and back along the other, points over deep water only.
+        // Out along one side of the line and back along the other, over deep water only and
+        // clear of what stands in the sea (ships, quays): each side keeps the nearest offset
+        // from the line along which every few metres are open water.
         Vec2 A(a.x, a.z), B(b.x, b.z), d = glm::normalize(B - A), rt = Right(d);
-        std::vector<Vec2> pts;
         const int n = std::max(2, int(glm::length(B - A) / 80.f));
-        for (int k = 0; k <= n; ++k) pts.push_back(A + (B - A) * (float(k) / n) + rt * 25.f);
-        for (int k = n; k >= 0; --k) pts.push_back(A + (B - A) * (float(k) / n) - rt * 25.f);
-        std::vector<Vec2> wet;
-        for (Vec2 p : pts)
-            if (mb.GroundY(p.x, p.y) < -2.f) wet.push_back(p);
+        auto open = [&](Vec2 p) {
+            return mb.GroundY(p.x, p.y) < -2.f && !wf::Physics::CheckSphere({p.x, 10.f, p.y}, 9.f, 1 << 9);
+        };
+        auto side = [&](float sign) {
+            std::vector<Vec2> best;
+            for (float off : {25.f, 45.f, 65.f, 90.f, 120.f}) {
+                std::vector<Vec2> pts;
+                for (int k = 0; k <= n; ++k) pts.push_back(A + (B - A) * (float(k) / n) + rt * (sign * off));
+                bool clear = true;
+                for (size_t k = 0; clear && k + 1 < pts.size(); ++k)
+                    for (float t = 0.f; clear && t <= 1.f; t += 0.1f) clear = open(pts[k] + (pts[k + 1] - pts[k]) * t);
+                if (clear) return pts;
+                if (best.empty()) best = pts;  // nothing clear: the nearest, wet points only
+            }
+            std::erase_if(best, [&](Vec2 p) { return !open(p); });
+            return best;
+        };
+        std::vector<Vec2> wet = side(1.f), back = side(-1.f);
+        wet.insert(wet.end(), back.rbegin(), back.rend());
         if (wet.size() >= 4) {
             json route = {{"name", "SeaRoute"}, {"children", json::array()}};
             for (size_t k = 0; k < wet.size(); ++k) {
@@ -388,9 +404,40 @@ bool BuildMap(int map, const std::string& outDir) {
             if (!atEnd) d = -d;  // outwards
             Vec2 rt = Right(d);
             // From the lane arriving at this end round to the lane leaving it.
-            // Wide enough for the bus and the truck (about 10 m of turning radius).
-            for (Vec2 q : {p + d * 6.f + rt * 9.f, p + d * 15.f + rt * 8.f, p + d * 20.f, p + d * 15.f - rt * 8.f,
-                           p + d * 6.f - rt * 9.f}) {
+            // Wide enough for the bus and the truck (about 10 m of turning radius). Pulled
+            // back over the road's end when something stands where it would go (a tree, a
+            // wall): nothing may stand a metre or more above the ground along the loop.
+            auto loopAt = [&](float back) {
+                Vec2 o = p - d * back;
+                return std::vector<Vec2>{o + d * 6.f + rt * 9.f, o + d * 15.f + rt * 8.f, o + d * 20.f,
+                                         o + d * 15.f - rt * 8.f, o + d * 6.f - rt * 9.f};
+            };
+            auto clear = [&](const std::vector<Vec2>& pts) {
+                for (size_t k = 0; k + 1 < pts.size(); ++k)
+                    for (float t = 0.f; t <= 1.f; t += 0.25f) {
+                        Vec2 q = pts[k] + (pts[k + 1] - pts[k]) * t;
+                        if (wf::Physics::CheckSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f, 1 << kGroundLayer,
+                                                     wf::QueryTriggerInteraction::Ignore))
+                            return false;
+                    }
+                return true;
+            };
+            std::vector<Vec2> pts = loopAt(0.f);
+            for (float back : {6.f, 12.f, 18.f, 24.f}) {
+                if (clear(pts)) break;
+                pts = loopAt(back);
+            }
+            if (!clear(pts)) {
+                pts = loopAt(0.f);
+                std::string what;
+                for (Vec2 q : pts)
+                    for (wf::Collider* c : wf::Physics::OverlapSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f,
+                                                                      1 << kGroundLayer, wf::QueryTriggerInteraction::Ignore))
+                        what += " " + c->gameObject()->name();
+                std::fprintf(stderr, "road %s: no clear place for the turning loop at its %s (in the way:%s)\n",
+                             r.name.c_str(), atEnd ? "end" : "start", what.c_str());
+            }
+            for (Vec2 q : pts) {
                 WP w;
                 w.xz = q;
                 w.role = 3;

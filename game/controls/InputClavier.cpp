@@ -31,7 +31,11 @@ void InputClavier::UpdateMe() {
     }
 
     Vec2 m = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0) && goingMap) {
+    // M opens and closes the level map from the keyboard.
+    if (Input::GetKeyDown(KeyCode::M)) {
+        goingMap = !goingMap;
+        playerMove->ShowMap(goingMap);
+    } else if (Input::GetMouseButtonDown(0) && goingMap) {
         playerMove->ShowMap(false);
         goingMap = false;
     } else if (Input::GetMouseButtonDown(0) && buttonMap && buttonMap->touchZone.Contains(m)) {

@@ -188,15 +188,24 @@ void ManageMission::Update() {
             canWait = false;
         }
     }
-    PublishTrace();
 }
 
+// After every component's frame (the Back key, screens and buttons have moved the state): the
+// trace sees the state and the screen of the same moment.
+void ManageMission::LateUpdate() { PublishTrace(); }
+
 void ManageMission::PublishTrace() const {
+    Trace::Set("game.Step", Config::Step);
     Trace::Set("game.MissionStep", Config::MissionStep);
     Trace::Set("mission.id", Config::MissionStep != Config::mstepNone && Config::currentMISSION ? Config::currentMISSION->Id : 0);
     Trace::Set("mission.score", Config::currentScore);
     Trace::Set("mission.stars", MissionLaunch::lastResultStars);
     Trace::Set("progress.stars", Config::STARS);
+    // The stars the markers of this map show (what a player sees lit on the map).
+    int lit = 0;
+    for (const auto& m : allMission)
+        if (m) lit += m->nbStar;
+    Trace::Set("markers.stars", lit);
 }
 
 void ManageMission::clickOk() { GarageAnalytics::messageOk(); }
@@ -302,6 +311,7 @@ int ManageMission::StoreWinStars() {
     if (!Config::currentMISSION || Config::currentMISSION == &kindRecord_) return 0;
     const int gain = Progress::StoreWonStars(Config::currentMISSION->Id, Config::winNbStar);
     SetStarTab();
+    if (gain > 0) checkMapComplete::Recount();
     PublishTrace();
     return gain;
 }

@@ -123,6 +123,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     static void Reflect(wf::TypeBuilder<ManageMission>& t);

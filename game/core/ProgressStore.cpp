@@ -24,6 +24,9 @@ int StoreWonStars(int id, int w) {
     const int rec = StarRecordId(id);
     const int old = BestStars(rec);
     if (old >= w) return 0;
+    // The best result and the total go to the store together: a crash never leaves one
+    // without the other (the total would otherwise gain the stars again on the next win).
+    wf::Prefs::Batch result;
     wf::Prefs::SetInt(MissionKey(rec), w);
     Config::STARS += w - old;
     wf::Prefs::SetInt(kStars, Config::STARS);

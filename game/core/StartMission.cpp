@@ -195,10 +195,12 @@ void fixico::fix() {
 
 // ------------------------------------------------------------------ map progress
 
-void checkMapComplete::Start() {
+void checkMapComplete::Recount() {
     GameObject* managers = GameObject::FindIncludingInactive("Managers");
     if (checkCompleteLevels* c = managers ? managers->GetComponent<checkCompleteLevels>() : nullptr) c->checkArray();
 }
+
+void checkMapComplete::Start() { Recount(); }
 
 WF_COMPONENT(StartMission)
 WF_COMPONENT(EndMission)

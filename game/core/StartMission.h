@@ -91,9 +91,11 @@ public:
     static void Reflect(wf::TypeBuilder<fixico>& t);
 };
 
-// Recounts the per-map progress of "Managers" when it starts (after a win changed it).
+// Recounts the per-map progress of "Managers" when it starts, and whenever a won mission
+// changed the stored stars (the garage's unlocks read the map-complete flags).
 class checkMapComplete : public wf::Component {
 public:
+    static void Recount();  // checkArray on "Managers"; nothing when the scene has none
     void Start() override;
     static void Reflect(wf::TypeBuilder<checkMapComplete>&) {}
 };

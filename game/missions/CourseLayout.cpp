@@ -59,6 +59,11 @@ Vec3 PadSpot(float x, float z) {
     return {p.x, Ground(p.x, p.y), p.y};
 }
 
+float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+// How far the end pad stays from the start: the marker's volume and the helicopter's size.
+constexpr float kPadFromStart = 15.f;
+
 float YawOf(Vec3 d) { return std::atan2(d.x, d.z) / kDeg; }
 
 // Problems found, with which rings they concern (to raise them).
@@ -71,6 +76,11 @@ std::vector<Finding> Inspect(const Layout& l, float& pathLength) {
     std::vector<Finding> out;
     const float water = Water();
     char buf[200];
+    if (FlatDistance(l.pad, l.start) < kPadFromStart) {
+        std::snprintf(buf, sizeof buf, "the end pad lies %.0f m from the start, inside its marker",
+                      FlatDistance(l.pad, l.start));
+        out.push_back({buf, {}});
+    }
     for (size_t i = 0; i < l.rings.size(); ++i) {
         const Vec3 c = l.rings[i];
         if (Blocked(c, kRingRadius + 1.5f)) {
@@ -223,7 +233,16 @@ Layout Build(const Design& d, Vec3 start) {
             const float dist = glm::length(Vec2(need[j].x - need[i].x, need[j].z - need[i].z));
             l.rings[i].y = std::max(l.rings[i].y, need[j].y - kMaxSlope * dist);
         }
+    // The pad keeps clear of the start marker: a helicopter left on it after the win would
+    // stand in the marker and launch the course again. When the clear spot nearest the design's
+    // place is the marker's own ground, look around the start, a little further each turn.
     l.pad = PadSpot(start.x + d.padOffset.x, start.z + d.padOffset.y);
+    for (int k = 1; k < 24 && FlatDistance(l.pad, start) < kPadFromStart; ++k) {
+        const float a = float(k % 8) * 45.f * kDeg, scale = 1.f + float(k / 8) * 0.5f;
+        const Vec2 o{d.padOffset.x * std::cos(a) - d.padOffset.y * std::sin(a),
+                     d.padOffset.x * std::sin(a) + d.padOffset.y * std::cos(a)};
+        l.pad = PadSpot(start.x + o.x * scale, start.z + o.y * scale);
+    }
     // Raise what the scenery blocks, a few metres at a time.
     for (int pass = 0; pass < 12; ++pass) {
         float len = 0;
@@ -292,6 +311,8 @@ json RingObject(size_t i, size_t count, Vec3 pos, float yaw) {
               {{"name", "Body"}, {"layer", 16}, {"components", body}}}}};
 }
 
+}  // namespace
+
 json PadObject(Vec3 pad) {
     // A round pad with an H, blinking while it is live.
     auto bar = [](const char* name, Vec3 p, Vec3 s) {
@@ -332,7 +353,6 @@ json BeaconObject(Vec3 pad) {
                              {"maxY", std::round((pad.y + 31.f) * 100.f) / 100.f}, {"Speed", 5}}}},
             {"children", rings}};
 }
-}  // namespace
 
 json Template(const Design& d, const Layout& l, const std::string& instanceName) {
     json rings = json::array();

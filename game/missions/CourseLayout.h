@@ -66,6 +66,10 @@ Layout Build(const Design& d, wf::Vec3 start);
 Report Check(const Layout& l, float starTime);
 // The content template of a built course ("root" object named `instanceName`).
 nlohmann::json Template(const Design& d, const Layout& l, const std::string& instanceName);
+// The end pad (a round pad with an H that blinks while live) and the goal beacon over it, as
+// template objects; other mission kinds place the same ones.
+nlohmann::json PadObject(wf::Vec3 pad);
+nlohmann::json BeaconObject(wf::Vec3 pad);
 // Reads the ring centres, pad and facing back from a content template.
 Layout FromTemplate(const nlohmann::json& tpl);
 

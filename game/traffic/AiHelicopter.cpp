@@ -203,7 +203,9 @@ WF_COMPONENT(AiMove)
 
 void AiPointToPointMove::Awake() {
     if (!ai) {
-        GameObject* g = GameObject::Find("AI");
+        // On the flown helicopter itself, fly that one: a mission's helicopter must not
+        // steer the one circling the town (both are named "AI").
+        GameObject* g = GetComponent<AiMove>() ? gameObject() : GameObject::Find("AI");
         ai = g ? g->transform() : transform();
     }
     move_ = ai->gameObject()->GetComponent<AiMove>();

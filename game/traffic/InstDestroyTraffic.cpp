@@ -204,6 +204,9 @@ WF_COMPONENT(shaderAlpha)
 
 void wayDiabler::Refresh() {
     const Vec3 c = transform()->position();
+    if (refreshed_ && Vector3::SqrMagnitude(c - refreshedAt_) < 0.25f) return;
+    refreshed_ = true;
+    refreshedAt_ = c;
     const Vec3 r(radius);
     std::vector<Waypoint*> inside;
     for (Waypoint* w : Waypoint::Near(c - r, c + r))
@@ -223,7 +226,7 @@ void wayDiabler::Refresh() {
 void wayDiabler::OnWaypointEnter(Waypoint* w) {
     waypoints.emplace_back(w);
     ++count;
-    w->disabledForSpawn = true;
+    w->Block();
 }
 
 void wayDiabler::OnWaypointExit(Waypoint* w) {
@@ -234,14 +237,14 @@ void wayDiabler::OnWaypointExit(Waypoint* w) {
     } else {
         std::erase_if(waypoints, [w](const Ptr<Waypoint>& p) { return p.get() == w; });
     }
-    w->disabledForSpawn = false;
+    w->Unblock();
 }
 
 void wayDiabler::EnablingWaypointsOnSpawn() {
     for (Collider* c : GetComponents<Collider>()) c->SetEnabled(false);
     transform()->SetParent(nullptr, true);
     for (auto& w : waypoints)
-        if (w) w->disabledForSpawn = false;
+        if (w) w->Unblock();
     waypoints.clear();
     count = 0;
     Destroy(gameObject());

@@ -88,10 +88,15 @@ public:
     float radius = 8.f;
 
     void Update() override { Refresh(); }
-    // Marks the waypoints that came inside and frees those that left.
+    // Marks the waypoints that came inside and frees those that left (waypoints stay put,
+    // so nothing changes until the blocker has moved a little).
     void Refresh();
     void OnWaypointEnter(Waypoint* w);
     void OnWaypointExit(Waypoint* w);
     void EnablingWaypointsOnSpawn();
     static void Reflect(wf::TypeBuilder<wayDiabler>& t);
+
+private:
+    wf::Vec3 refreshedAt_{0.f};
+    bool refreshed_ = false;
 };

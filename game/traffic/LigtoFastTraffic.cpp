@@ -21,6 +21,7 @@ bool LigtoFastTraffic::desibleSpawn = false;
 
 void LigtoFastTraffic::Awake() {
     ClearFlags();
+    TrafficCar::stuckRemoved = 0;
     if (wayholders.empty())
         if (Transform* ways = transform()->Find("Ways"))
             for (Transform* c : ways->children())
@@ -200,11 +201,17 @@ void LigtoFastTraffic::Publish() {
     }
     for (size_t i = 0; i < placed.size(); ++i)
         for (size_t j = i + 1; j < placed.size(); ++j)
-            if (Vector3::Distance(placed[i], placed[j]) < 1.5f) ++overlaps;
+            if (Vector3::Distance(placed[i], placed[j]) < 1.5f) {
+                ++overlaps;
+                if (getenv("WF_TRAFFIC_DEBUG"))
+                    Log::Warn("overlap at ({:.1f},{:.1f},{:.1f}) and ({:.1f},{:.1f},{:.1f})", placed[i].x, placed[i].y, placed[i].z,
+                              placed[j].x, placed[j].y, placed[j].z);
+            }
     Trace::Set("traffic.cars", countCars);
     Trace::Set("traffic.offroad", offroad);
     Trace::Set("traffic.overlaps", overlaps);
     Trace::Set("traffic.stopped", stopped);
+    Trace::Set("traffic.stuckRemoved", TrafficCar::stuckRemoved);
 }
 
 void LigtoFastTraffic::Update() {

@@ -1,6 +1,7 @@
 #include "game/traffic/TrafficCar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -101,8 +102,16 @@ void TrafficCar::firstLook() {
 
 void TrafficCar::changeWayPoint() {
     if (!wayPoint || !wayHolder) return;
-    nowDistance = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
-    if (nowDistance < changeDistance) {
+    const Vec3 me = transform()->position();
+    Transform* wp = wayPoint->transform();
+    nowDistance = Vector3::Distance(me, wp->position());
+    // A car that went wide of its waypoint (a long vehicle in a tight turning loop) would
+    // circle it for ever: once the waypoint is behind the car and the car has crossed the
+    // waypoint's own line across the lane, close by, it counts as reached.
+    const Vec3 off = me - wp->position();
+    const bool passed = nowDistance < missedDistance * changeDistance && Vector3::Dot(off, wp->forward()) > 0.f &&
+                        transform()->InverseTransformPoint(wp->position()).z < 0.f;
+    if (nowDistance < changeDistance || passed) {
         ChooseNext(false);
         if (changeMaxSpeed && carLighto && wayPoint) carLighto->maxSpeed = maxSpeed * wayPoint->percentspeed / 100.f;
     }
@@ -111,6 +120,43 @@ void TrafficCar::changeWayPoint() {
 void TrafficCar::Update() {
     changeWayPoint();
     UpdateGridlock(Time::deltaTime());
+    UpdateStuck(Time::deltaTime());
+}
+
+int TrafficCar::stuckRemoved = 0;
+
+void TrafficCar::LookUp() {
+    if (lookedUp_) return;
+    lookedUp_ = true;
+    checker_ = GetComponentInChildren<AIChecker>();
+    inst_ = GetComponent<InstDestroyTraffic>();
+}
+
+AIChecker* TrafficCar::Checker() {
+    LookUp();
+    return checker_.get();
+}
+
+void TrafficCar::UpdateStuck(float dt) {
+    if (!aiControl || !carLighto || !wayHolder) return;
+    LookUp();
+    InstDestroyTraffic* inst = inst_.get();
+    if (!inst || !inst->setByTrafficManager || !inst->fullInst || inst->goHide) return;
+    bool waiting = std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed;
+    if (waiting && !aiControl->driving) {
+        AIChecker* checker = Checker();
+        waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic();
+    }
+    if (!waiting) {
+        stuckFor_ = 0.f;
+        return;
+    }
+    if (stuckLimit_ < 0.f) stuckLimit_ = stuckTime * Random::Range(1.f, 1.35f);
+    stuckFor_ += dt;
+    if (stuck()) {
+        inst->goHide = true;
+        ++stuckRemoved;
+    }
 }
 
 void TrafficCar::UpdateGridlock(float dt) {
@@ -120,13 +166,13 @@ void TrafficCar::UpdateGridlock(float dt) {
         carLighto->maxSpeed = std::min(carLighto->maxSpeed, creepSpeed);
         if (creepLeft_ <= 0.f) {
             if (wayPoint) carLighto->maxSpeed = changeMaxSpeed ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
-            auto* checker = GetComponentInChildren<AIChecker>();
+            AIChecker* checker = Checker();
             goBrake(!checker || checker->count <= 0);
             heldFor_ = 0.f;
         }
         return;
     }
-    auto* checker = aiControl->driving ? nullptr : GetComponentInChildren<AIChecker>();
+    AIChecker* checker = aiControl->driving ? nullptr : Checker();
     if (!checker || checker->count <= 0 || !checker->OnlyWaitingCars()) {
         heldFor_ = 0.f;
         return;
@@ -152,7 +198,8 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("KnowPath", &TrafficCar::KnowPath).Field("path", &TrafficCar::path).Field("pathNow", &TrafficCar::pathNow);
     t.Field("loopPath", &TrafficCar::loopPath).Field("changeMaxSpeed", &TrafficCar::changeMaxSpeed);
     t.Field("patience", &TrafficCar::patience).Field("creepSpeed", &TrafficCar::creepSpeed);
-    t.Field("creepTime", &TrafficCar::creepTime);
+    t.Field("creepTime", &TrafficCar::creepTime).Field("stuckTime", &TrafficCar::stuckTime);
+    t.Field("stuckSpeed", &TrafficCar::stuckSpeed).Field("missedDistance", &TrafficCar::missedDistance);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)
@@ -172,7 +219,7 @@ bool AIChecker::OnlyWaitingCars(int depth) const {
         if (other->aiControl->driving && !other->creeping()) return false;  // it will move on by itself
         // A car waiting for the player or a load ahead of it: queue behind it.
         if (depth > 0)
-            if (auto* ahead = other->GetComponentInChildren<AIChecker>(); ahead && !ahead->OnlyWaitingCars(depth - 1))
+            if (auto* ahead = other->Checker(); ahead && !ahead->OnlyWaitingCars(depth - 1))
                 return false;
     }
     return true;
@@ -212,6 +259,26 @@ void AIChecker::Reflect(TypeBuilder<AIChecker>& t) {
     t.Field("beepAudio", &AIChecker::beepAudio).Field("playerLayer", &AIChecker::playerLayer);
 }
 WF_COMPONENT(AIChecker)
+
+bool AIChecker::HeldOnlyByTraffic() const {
+    std::vector<const TrafficCar*> seen{trafficCar.get()};
+    return HeldOnlyByTraffic(seen);
+}
+
+bool AIChecker::HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen) const {
+    for (auto& g : aiCars) {
+        if (!g) continue;
+        auto* other = g->GetComponentInParent<TrafficCar>();
+        if (!other || !other->aiControl || !other->carLighto) return false;
+        if (std::find(seen.begin(), seen.end(), other) != seen.end()) continue;  // round the ring
+        seen.push_back(other);
+        if (std::fabs(other->carLighto->CurrentSpeed()) > other->stuckSpeed) return false;
+        if (other->aiControl->driving) continue;  // trying to move and not moving: wedged
+        AIChecker* ahead = other->Checker();
+        if (!ahead || ahead->count <= 0 || !ahead->HeldOnlyByTraffic(seen)) return false;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------- giveWay
 

@@ -9,8 +9,10 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 
+class AIChecker;
 class CarAIControlLighto;
 class CarControllerLighto;
+class InstDestroyTraffic;
 class Waypoint;
 class Waypoints_Holder;
 namespace wf {
@@ -27,6 +29,9 @@ public:
     int CurrentWayPoint = 0;  // 0-based index of wayPoint in its chain
     float nowDistance = 0.f;
     float changeDistance = 6.f;
+    // A waypoint the car has driven past (behind it, beyond the waypoint's line) within
+    // this many changeDistances counts as reached.
+    float missedDistance = 3.f;
     bool TurnPointNow = false;
     bool SetFirstPoint = false;
     bool KnowPath = false;
@@ -56,6 +61,19 @@ public:
     float creepSpeed = 3.f;
     float creepTime = 2.5f;
     bool creeping() const { return creepLeft_ > 0.f; }
+    // The car's front sensor (found once; null when it has none).
+    AIChecker* Checker();
+
+    // A car of the traffic manager that has not moved for `stuckTime` seconds (give or
+    // take a random third, so that one car of a ring goes first) while it tries to drive
+    // (wedged against a fence, beached on a kerb) or waits only on other standing traffic
+    // (a ring of cars at a junction) fades out and is replaced, instead of blocking its
+    // lane for the rest of the flight.
+    // Scripted cars (not spawned by the manager) are left alone: missions own them.
+    float stuckTime = 12.f;
+    float stuckSpeed = 0.5f;
+    bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
+    static int stuckRemoved;  // cars faded out that way since the traffic manager started
 
     static void Reflect(wf::TypeBuilder<TrafficCar>& t);
 
@@ -64,6 +82,13 @@ private:
     void ChooseNext(bool first);
     void AimAtCurrent();
     void UpdateGridlock(float dt);
+    void UpdateStuck(float dt);
+    float stuckFor_ = 0.f;
+    wf::Ptr<AIChecker> checker_;
+    wf::Ptr<InstDestroyTraffic> inst_;
+    bool lookedUp_ = false;
+    void LookUp();
+    float stuckLimit_ = -1.f;
     float heldFor_ = 0.f;
     float creepLeft_ = 0.f;
     float patienceNow_ = -1.f;
@@ -89,10 +114,16 @@ public:
     // True while everything in the sensor is a traffic car that is itself stopped, and
     // (depth levels on) held only by other traffic cars.
     bool OnlyWaitingCars(int depth = 1) const;
+    // True while the whole chain of cars this sensor waits on, followed to its end, holds
+    // nothing but traffic cars that stand still: a ring of cars waiting for each other or a
+    // queue behind a wedged car. False when the chain ends at the player, a load or
+    // anything else, or at a car that is moving.
+    bool HeldOnlyByTraffic() const;
 
     static void Reflect(wf::TypeBuilder<AIChecker>& t);
 
 private:
+    bool HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen) const;
     int beeps_ = 0;
 };
 

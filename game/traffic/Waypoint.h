@@ -25,6 +25,10 @@ public:
     std::vector<wf::Ptr<Waypoint>> Turns;  // junction exits: waypoints of other chains
     bool useByChecker = false;      // collected by a spawn box this cycle
     bool disabledForSpawn = false;  // a car is near: no spawning here
+    // Spawn blockers of several cars may cover one waypoint: it stays disabled until the
+    // last of them has left.
+    void Block() { disabledForSpawn = ++blockers_ > 0; }
+    void Unblock() { blockers_ = blockers_ > 0 ? blockers_ - 1 : 0, disabledForSpawn = blockers_ > 0; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -40,6 +44,7 @@ public:
 
 private:
     std::pair<int, int> cell_{0, 0};
+    int blockers_ = 0;
     bool registered_ = false;
 };
 

@@ -45,11 +45,7 @@ void MapGui::Awake() { myButton = GetComponent<GuiButtonRect>(); }
 void MapGui::StartMe() {
     isActive = true;
     if (GameObject* p = GameObject::Find("Player")) playerPosition = p->transform();
-    allLevelPositions.clear();
-    if (GameObject* m = GameObject::Find("Missions")) {
-        manageMission = m->GetComponent<ManageMission>();
-        for (StartMission* s : m->GetComponentsInChildren<StartMission>(true)) allLevelPositions.emplace_back(s);
-    }
+    FindMarkers();
     if (!myButton) myButton = GetComponent<GuiButtonRect>();
     wMiniMap = myButton ? myButton->myRect.width : 0.f;
     const float sw = float(Screen::width()), sh = float(Screen::height());
@@ -68,6 +64,14 @@ void MapGui::StartMe() {
                           wMiniPlayer, wMiniPlayer);
     centerPlayer = Vec2(rectMiniPlayer.x + wMiniPlayer / 2.f, rectMiniPlayer.y + wMiniPlayer / 2.f);
     rectMiniMap = Rect(0, 0, ZoomMiniMap, ZoomMiniMap);
+}
+
+void MapGui::FindMarkers() {
+    allLevelPositions.clear();
+    GameObject* m = GameObject::FindIncludingInactive("Missions");
+    if (!m) return;
+    manageMission = m->GetComponent<ManageMission>();
+    for (StartMission* s : m->GetComponentsInChildren<StartMission>(true)) allLevelPositions.emplace_back(s);
 }
 
 void MapGui::Begin(int step) {
@@ -104,6 +108,7 @@ void MapGui::Update() {
 
 void MapGui::OnGUI() {
     if (Step == 0 || currentW <= 1.f || wWholeMap <= 0.f) return;
+    if (allLevelPositions.empty()) FindMarkers();  // the markers may come after the controls
     // Drawn at the current width: markers and the helicopter scale with the opening map.
     const float k = currentW / wWholeMap;
     const Rect r = rectMap;

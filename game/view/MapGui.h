@@ -54,6 +54,7 @@ public:
 
 private:
     void Begin(int step);
+    void FindMarkers();
 };
 
 class GenerateMap : public wf::Component {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "game/core/Config.h"
 #include "game/core/DebugMission.h"
+#include "game/core/ProgressCounts.h"
 #include "game/core/ManageMission.h"
 #include "game/core/StarsMain.h"
 #include "game/core/StartMission.h"
@@ -125,6 +130,77 @@ TEST_F(FlowFixture, LandGoWinContinueStoresStarsAndLightsTheMarker) {
     EXPECT_EQ(Marker(4)->nbStar, 2);
 }
 
+// The win screen stores a mission's best stars and the new total together. Every state the
+// file goes through is read from a second connection right after each commit (where a crash
+// could stop the game): the best result and the total always move as one.
+TEST_F(FlowFixture, WinResultReachesTheFileInOneCommit) {
+    Start();
+    Prefs::SetInt("mission_4", 1);
+    Prefs::SetInt("stars", 7);
+    Prefs::Save();
+    Config::STARS = 7;
+    const std::string file = (profile / "progress.db").string();
+    auto readStored = [&] {
+        std::pair<int, int> v{-1, -1};
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT key, ival FROM prefs WHERE key IN ('mission_4', 'stars')", -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW) {
+                const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                (key == "stars" ? v.second : v.first) = sqlite3_column_int(st, 1);
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return v;
+    };
+    ASSERT_EQ(readStored(), std::make_pair(1, 7));
+    std::vector<std::pair<int, int>> seen;
+    Prefs::SetAfterCommitHook([&] { seen.push_back(readStored()); });
+
+    LandIn(4);
+    mm->onClickLaunchMission();
+    Seconds(0.2f);
+    Config::winNbStar = 3;
+    mm->WinMission();
+    Seconds(1.5f);  // the win dialog opens after a second and stores the result
+    mm->onClickWinEndMission();
+    Seconds(0.2f);
+    Prefs::SetAfterCommitHook(nullptr);
+
+    bool stored = false;
+    for (const auto& [best, total] : seen) {
+        EXPECT_TRUE((best == 1 && total == 7) || (best == 3 && total == 9))
+            << "a commit left mission_4 = " << best << " with stars = " << total;
+        stored = stored || (best == 3 && total == 9);
+    }
+    EXPECT_TRUE(stored) << "the win was never written";
+    EXPECT_EQ(readStored(), std::make_pair(3, 9));
+    EXPECT_EQ(Marker(4)->nbStar, 3);
+}
+
+// The last unstarred mission of the map is won: the map counts as complete at once (the
+// garage's unlocks read it), without waiting for the menu to recount.
+TEST_F(FlowFixture, WinningTheLastMissionOfTheMapCompletesIt) {
+    Start();
+    for (int id = 1; id <= 20; ++id)
+        if (id != 4) Prefs::SetInt("mission_" + std::to_string(id), 1);
+    Prefs::Save();
+    checkCompleteLevels::map1Complete = false;
+    LandIn(4);
+    mm->onClickLaunchMission();
+    Seconds(0.2f);
+    Config::winNbStar = 1;
+    mm->WinMission();
+    EXPECT_FALSE(checkCompleteLevels::map1Complete);
+    Seconds(1.5f);  // the win dialog stores the result
+    EXPECT_EQ(Prefs::GetInt("mission_4", 0), 1);
+    EXPECT_TRUE(checkCompleteLevels::map1Complete);
+    EXPECT_FALSE(checkCompleteLevels::map2Complete);
+    checkCompleteLevels::map1Complete = false;
+}
+
 TEST_F(FlowFixture, StoredStarsAreLitInALaterRun) {
     Start();
     Prefs::SetInt("mission_19", 3);
@@ -208,13 +284,13 @@ TEST_F(FlowFixture, AbortFromThePauseScreenAndRetryDuringTheMission) {
 
 TEST_F(FlowFixture, MissingContentGoesBackToFreeFlightCleanly) {
     Start();
-    LandIn(10);  // mission 10 has no content in this test
+    LandIn(20);  // mission 20 has no content yet
     mm->onClickLaunchMission();
     EXPECT_EQ(Config::MissionStep, Config::mstepNone);
     EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);
-    EXPECT_FALSE(GameObject::FindIncludingInactive("M10_Content"));
-    EXPECT_TRUE(Marker(10)->gameObject()->activeSelf());
-    EXPECT_LT(glm::distance(player->transform()->position(), Marker(10)->ReSpawn->position()), 0.5f);
+    EXPECT_FALSE(GameObject::FindIncludingInactive("M20_Content"));
+    EXPECT_TRUE(Marker(20)->gameObject()->activeSelf());
+    EXPECT_LT(glm::distance(player->transform()->position(), Marker(20)->ReSpawn->position()), 0.5f);
     HelicopterController* heli = player->GetComponent<HelicopterController>();
     EXPECT_TRUE(heli->CanCrash);
 }

@@ -42,6 +42,14 @@ public:
                                {"vertices", {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}},
                                {"triangles", {0, 2, 1, 0, 3, 2}}}})}};
     }
+    // A solid kinematic box on `layer` (a crate, a wall, a stand-in for the helicopter).
+    static json Block(const std::string& name, int layer, wf::Vec3 p, wf::Vec3 size = {3, 2, 2}) {
+        return {{"name", name},
+                {"layer", layer},
+                {"position", {p.x, p.y, p.z}},
+                {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}},
+                                            {{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}}})}};
+    }
     // One waypoint of chain `chain` (1-based), numbered `id` (1-based).
     static json Way(int chain, int id, wf::Vec3 p, float pct = 100.f, std::vector<std::string> turns = {}, float yaw = 0.f) {
         json w = {{"type", "Waypoint"}, {"holderId", chain}, {"id", id}, {"percentspeed", pct}};

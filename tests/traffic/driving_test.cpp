@@ -140,16 +140,9 @@ TEST_F(TrafficWorld, CarTakesTheJunctionExit) {
 TEST_F(TrafficWorld, FrontSensorStopsHonksAndReleases) {
     std::vector<json> c1;
     for (int k = 0; k < 30; ++k) c1.push_back(Way(1, k + 1, {0, 0.5f, -100.f + 15.f * k}));
-    auto block = [](const std::string& name, int layer, Vec3 p) {
-        return json{{"name", name},
-                    {"layer", layer},
-                    {"position", {p.x, p.y, p.z}},
-                    {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}},
-                                                {{"type", "BoxCollider"}, {"size", {3, 2, 2}}}})}};
-    };
     ASSERT_TRUE(Load({Ground(), Network({Chain(1, c1)}), Car("C", {0, 0.3f, -100}, 0, 1, 1),
-                      block("Crate", 10, {0, 1, -40}), block("Crate2", 10, {0, 1, -37}),
-                      block("Heli", 8, {0, 1.5f, 400})}));
+                      Block("Crate", 10, {0, 1, -40}), Block("Crate2", 10, {0, 1, -37}),
+                      Block("Heli", 8, {0, 1.5f, 400})}));
     auto* car = Get<CarControllerLighto>("C");
     auto* checker = Find("C/AIChecker")->GetComponent<AIChecker>();
     Step(Frames(15.f));
@@ -195,4 +188,25 @@ TEST_F(TrafficWorld, GiveWayPullsOverToTheRightAndStops) {
     EXPECT_LT(std::fabs(Get<CarControllerLighto>("C")->CurrentSpeed()), 0.3f);
     EXPECT_GT(Pos("C").x, 5.f) << "pulled over to the right (+x when heading north)";
     EXPECT_LT(Pos("C").x, 11.f);
+}
+
+// A waypoint the car has driven past, close by and beyond the waypoint's own line, counts as
+// reached (a long vehicle that went wide of it would circle it otherwise); one it has not
+// crossed, or one far behind, does not.
+TEST_F(TrafficWorld, AWaypointDrivenPastCountsAsReached) {
+    struct Case {
+        Vec3 at;
+        float yaw;
+        bool reached;
+    };
+    for (const Case& c : {Case{{8, 0.5f, -2}, 0, true}, Case{{8, 0.5f, -2}, 180, false}, Case{{0, 0.5f, -30}, 0, false},
+                          Case{{3, 0.5f, 10}, 0, false}}) {
+        std::vector<json> ways = {Way(1, 1, {0, 0.5f, -50}), Way(1, 2, c.at, 100, {}, c.yaw), Way(1, 3, {0, 0.5f, 40}),
+                                  Way(1, 4, {0, 0.5f, 80})};
+        ASSERT_TRUE(Load({Ground(), Network({Chain(1, ways)}), Car("C", {0, 0.3f, 0}, 0, 1, 0)}));
+        Step(2);
+        EXPECT_EQ(Get<TrafficCar>("C")->CurrentWayPoint, c.reached ? 2 : 1) << c.at.x << ", " << c.at.z << " facing " << c.yaw;
+        wf::Engine::Shutdown();
+        SetUp();
+    }
 }

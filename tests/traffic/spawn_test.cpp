@@ -17,11 +17,13 @@ json SpawnScene(int maxCount, float hide = 300.f, bool outside = true) {
         float x = -60.f + 60.f * r;
         std::vector<json> ways;
         int id = 0;
-        // Up the east lane, round a turning loop, down the west lane and round again.
-        for (int k = 0; k <= 40; ++k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + 2.5f, 0.5f, -240.f + 12.f * k}, 100, {}, 0));
+        // Up the east lane, round a turning loop, down the west lane and round again; eased
+        // off ahead of each loop as the generated networks are.
+        auto ease = [](int k) { return k >= 38 ? 100.f - 20.f * float(k - 37) : 100.f; };
+        for (int k = 0; k <= 40; ++k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + 2.5f, 0.5f, -240.f + 12.f * k}, ease(k), {}, 0));
         for (Vec3 q : {Vec3(6, 0.5f, 250), Vec3(3, 0.5f, 256), Vec3(-3, 0.5f, 256), Vec3(-6, 0.5f, 250)})
             ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + q.x, q.y, q.z}, 30, {}, q.x > 0 ? -45.f : 225.f));
-        for (int k = 40; k >= 0; --k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x - 2.5f, 0.5f, -240.f + 12.f * k}, 100, {}, 180));
+        for (int k = 40; k >= 0; --k) ways.push_back(TrafficWorld::Way(r + 1, ++id, {x - 2.5f, 0.5f, -240.f + 12.f * k}, ease(40 - k), {}, 180));
         for (Vec3 q : {Vec3(-6, 0.5f, -250), Vec3(-3, 0.5f, -256), Vec3(3, 0.5f, -256), Vec3(6, 0.5f, -250)})
             ways.push_back(TrafficWorld::Way(r + 1, ++id, {x + q.x, q.y, q.z}, 30, {}, q.x < 0 ? 135.f : 45.f));
         chains.push_back(TrafficWorld::Chain(r + 1, ways));
@@ -155,4 +157,46 @@ TEST_F(Spawning, SetTraficRemovesAllAndStopsSpawning) {
     LigtoFastTraffic::desibleSpawn = false;
     Step(Frames(4.f));
     EXPECT_FALSE(Cars().empty());
+}
+
+// Two cars' spawn blockers on one waypoint: it stays blocked until both have gone.
+TEST_F(Spawning, AWaypointNearTwoCarsStaysBlockedUntilBothLeave) {
+    ASSERT_TRUE(Load(json::array({Network({Chain(1, {Way(1, 1, {0, 0.5f, 0}), Way(1, 2, {0, 0.5f, 40})})}),
+                                  {{"name", "B1"}, {"position", {3, 0, 0}}, {"components", {{{"type", "wayDiabler"}}}}},
+                                  {{"name", "B2"}, {"position", {-3, 0, 0}}, {"components", {{{"type", "wayDiabler"}}}}}})));
+    auto* w = Get<Waypoint>("LightoFastTraffisys/Ways/w1/w1w1");
+    Step(1);
+    ASSERT_TRUE(w->disabledForSpawn);
+    Get<wayDiabler>("B1")->EnablingWaypointsOnSpawn();
+    Step(2);
+    EXPECT_TRUE(w->disabledForSpawn) << "the other car is still there";
+    Find("B2")->transform()->SetPosition({0, 0, 200});  // drives away
+    Step(2);
+    EXPECT_FALSE(w->disabledForSpawn);
+}
+
+// A manager's car wedged against something its front sensor does not see fades out and is
+// replaced; cars queued behind the player's helicopter wait as long as it stays.
+TEST_F(Spawning, AWedgedCarIsTakenOffButAQueueBehindThePlayerWaits) {
+    json scene = SpawnScene(0);
+    // Road 1 (x = -60): a wall across the east lane; road 2 (x = 0): the helicopter on it.
+    scene.push_back(Block("Wall", 9, {-57.5f, 1.5f, -100}, {3, 3, 1}));
+    scene.push_back(Block("Heli", 8, {2.5f, 1.5f, -100}, {3, 3, 1}));
+    ASSERT_TRUE(Load(scene));
+    Mgr()->maxCount = 3;
+    wf::GameObject* wedged = Mgr()->InstantiateAiCar(0, 0, 8);     // z = -144, 44 m short of the wall
+    wf::GameObject* first = Mgr()->InstantiateAiCar(0, 1, 8);      // the same on road 2, short of the helicopter
+    wf::GameObject* second = Mgr()->InstantiateAiCar(0, 1, 5);     // and one behind it
+    ASSERT_TRUE(wedged && first && second);
+    Mgr()->maxCount = 0;  // no new cars
+    const int before = TrafficCar::stuckRemoved;
+    Step(Frames(40.f));
+    auto cars = Cars();
+    EXPECT_EQ(std::count(cars.begin(), cars.end(), wedged), 0) << "taken off";
+    EXPECT_EQ(TrafficCar::stuckRemoved, before + 1);
+    EXPECT_EQ(std::count(cars.begin(), cars.end(), first), 1);
+    EXPECT_EQ(std::count(cars.begin(), cars.end(), second), 1);
+    EXPECT_LT(first->transform()->position().z, -101.5f) << "waits short of the helicopter";
+    EXPECT_LT(second->transform()->position().z, first->transform()->position().z - 4.f) << "queued behind it";
+    EXPECT_EQ(Mgr()->countCars, 2);
 }

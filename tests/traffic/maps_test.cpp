@@ -1,0 +1,203 @@
+// The movers on the real flight maps, headless: a car on a generated lane stops behind a
+// blocker and goes on, pulls over when a road clearer comes; the boats cross the sea on
+// the water; the computer-flown helicopter flies round its route.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/traffic/AIMain.h"
+#include "game/traffic/AiHelicopter.h"
+#include "game/traffic/BoatMove.h"
+#include "game/traffic/CarAIControlLighto.h"
+#include "game/traffic/CarControllerLighto.h"
+#include "game/traffic/InstDestroyTraffic.h"
+#include "game/traffic/LigtoFastTraffic.h"
+#include "game/traffic/TrafficCar.h"
+#include "game/traffic/Waypoint.h"
+
+using wf::Vec3;
+
+namespace {
+float Dt() { return wf::Time::fixedDeltaTime(); }
+void Play(float seconds) {
+    for (int i = 0, n = int(seconds / Dt() + 0.5f); i < n; ++i) wf::Engine::Frame(Dt());
+}
+float Across(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class OnMap : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        wf::EngineOptions o;
+        o.headless = true;
+        o.inMemoryPrefs = true;
+        o.seed = 3;
+        wf::Engine::Init(o);
+        ASSERT_TRUE(wf::SceneManager::LoadSceneNow("FreeFlight" + std::to_string(GetParam())));
+        wf::Engine::Frame(Dt());
+        wf::GameObject* sys = wf::GameObject::Find("LightoFastTraffisys");
+        ASSERT_NE(sys, nullptr);
+        mgr = sys->GetComponent<LigtoFastTraffic>();
+        ASSERT_NE(mgr, nullptr);
+    }
+    void TearDown() override {
+        LigtoFastTraffic::ClearFlags();
+        wf::Engine::Shutdown();
+    }
+
+    // The start of the longest run of plain full-speed waypoints (no junction, no bend)
+    // on any lane at least 150 m from the player: chain and 0-based index.
+    std::pair<Waypoints_Holder*, int> LongStraight() const {
+        Vec3 player = wf::GameObject::Find("Player")->transform()->position();
+        Waypoints_Holder* best = nullptr;
+        int bestAt = 0, bestLen = 0;
+        for (auto& h : mgr->wayholders) {
+            const int n = h->Count();
+            for (int i = 0; i < n; ++i) {
+                int len = 0;
+                while (len < n) {
+                    Waypoint* w = h->At((i + len) % n);
+                    if (!w->Turns.empty() || w->percentspeed < 100.f) break;
+                    if (Across(w->transform()->position(), player) < 150.f) break;
+                    ++len;
+                }
+                if (len > bestLen) best = h.get(), bestAt = i, bestLen = len;
+            }
+        }
+        return {best, bestAt};
+    }
+    // A scripted traffic car (not the manager's) put on `h` at `index`, on the road.
+    wf::GameObject* CarOnLane(Waypoints_Holder* h, int index) {
+        Waypoint* w = h->At(index);
+        Vec3 a = w->transform()->position(), b = h->At((index + 1) % h->Count())->transform()->position();
+        Vec3 d = b - a;
+        d.y = 0.f;
+        wf::GameObject* car = wf::Instantiate(wf::Resources::LoadPrefab("traffic/Car"), a, wf::Quaternion::LookRotation(d));
+        car->GetComponent<TrafficCar>()->PlaceOnRoute(h, index);
+        car->GetComponent<InstDestroyTraffic>()->SP = w->transform();
+        return car;
+    }
+    static wf::GameObject* Box(const std::string& name, int layer, Vec3 at, bool trigger) {
+        auto* g = wf::GameObject::Create(name);
+        g->SetLayer(layer);
+        g->transform()->SetPosition(at);
+        g->AddComponent<wf::Rigidbody>()->isKinematic = true;
+        auto* c = g->AddComponent<wf::BoxCollider>();
+        c->size = {3, 2, 2};
+        c->isTrigger = trigger;
+        return g;
+    }
+    // Horizontal distance from p to the lane `h` (its segments from waypoint to waypoint).
+    static float FromLane(Waypoints_Holder* h, Vec3 p) {
+        float best = 1e9f;
+        for (int i = 0; i < h->Count(); ++i) {
+            Vec3 a = h->At(i)->transform()->position(), b = h->At((i + 1) % h->Count())->transform()->position();
+            a.y = b.y = p.y = 0.f;
+            Vec3 ab = b - a;
+            float t = wf::Mathf::Clamp01(wf::Vector3::Dot(p - a, ab) / std::max(1e-6f, wf::Vector3::Dot(ab, ab)));
+            best = std::min(best, wf::Vector3::Distance(p, a + ab * t));
+        }
+        return best;
+    }
+
+    LigtoFastTraffic* mgr = nullptr;
+};
+}  // namespace
+
+// On a generated lane: drives, stops behind a crate on the road, drives on once it is
+// gone; then a road clearer behind it sends it to the side of the road, stopped.
+TEST_P(OnMap, CarOnALaneStopsForABlockerAndGivesWay) {
+    mgr->maxCount = 0;  // the roads to itself
+    auto [h, at] = LongStraight();
+    ASSERT_NE(h, nullptr);
+    wf::GameObject* car = CarOnLane(h, at);
+    auto* ctl = car->GetComponent<CarControllerLighto>();
+    Play(6.f);
+    ASSERT_GT(ctl->CurrentSpeed(), 4.f) << "drives off along " << h->gameObject()->name();
+    ASSERT_LT(FromLane(h, car->transform()->position()), 3.f);
+
+    // A crate on the lane 30 m ahead.
+    const Vec3 fwd = car->transform()->forward();
+    wf::GameObject* crate = Box("Crate", 10, car->transform()->position() + fwd * 30.f + Vec3(0, 1, 0), false);
+    const Vec3 cratePos = crate->transform()->position();
+    Play(10.f);
+    EXPECT_LT(std::fabs(ctl->CurrentSpeed()), 0.3f) << "stopped";
+    EXPECT_GT(Across(car->transform()->position(), cratePos), 2.5f) << "short of the crate";
+    EXPECT_FALSE(car->GetComponent<TrafficCar>()->stuck()) << "a scripted car is never taken off";
+    wf::DestroyImmediate(crate);
+    Play(6.f);
+    EXPECT_GT(ctl->CurrentSpeed(), 4.f) << "drives on";
+    EXPECT_LT(FromLane(h, car->transform()->position()), 3.f);
+
+    // Give way.
+    const Vec3 before = car->transform()->position();
+    wf::GameObject* clearer = Box("Clearer", 22, before - car->transform()->forward() * 3.f + Vec3(0, 1, 0), true);
+    Play(0.1f);
+    wf::DestroyImmediate(clearer);
+    Play(12.f);
+    EXPECT_FALSE(car->GetComponent<CarAIControlLighto>()->driving);
+    EXPECT_LT(std::fabs(ctl->CurrentSpeed()), 0.3f);
+    EXPECT_GT(FromLane(h, car->transform()->position()), 4.f) << "pulled over off the lane";
+    EXPECT_GT(car->transform()->up().y, 0.9f);
+}
+
+// The map's boats: over a minute and a half on the sea, always over water deeper than a
+// metre and floating on it, each through several checkpoints of its route.
+TEST_P(OnMap, BoatsCrossTheSeaOnTheWater) {
+    std::vector<BoatMove*> boats = wf::FindObjectsOfType<BoatMove>(false);
+    ASSERT_GE(boats.size(), 1u);
+    const float sea = wf::GameObject::Find("Water")->transform()->position().y;
+    std::vector<int> checks(boats.size(), 0);
+    std::vector<AIChecks*> last(boats.size(), nullptr);
+    std::vector<Vec3> start;
+    for (auto* b : boats) start.push_back(b->transform()->position());
+    for (int s = 0; s < 90; ++s) {
+        Play(1.f);
+        for (size_t i = 0; i < boats.size(); ++i) {
+            Vec3 p = boats[i]->transform()->position();
+            // The ground under the boat (its own hull is on the ground layer too).
+            float bottom = -1e9f;
+            for (const wf::RaycastHit& h : wf::Physics::RaycastAll(p + Vec3(0, 20, 0), wf::Vector3::down, 200.f, 1 << 9))
+                if (h.collider->transform()->root() != boats[i]->transform()->root()) bottom = std::max(bottom, h.point.y);
+            ASSERT_LT(bottom, sea - 1.f) << boats[i]->gameObject()->name() << " over land at " << p.x << ", " << p.z;
+            if (s > 3) EXPECT_NEAR(p.y, sea + 2.f, 0.3f) << "floats on the surface";
+            if (boats[i]->currentCheck.get() != last[i]) ++checks[i], last[i] = boats[i]->currentCheck.get();
+        }
+    }
+    for (size_t i = 0; i < boats.size(); ++i) {
+        EXPECT_GE(checks[i], 4) << boats[i]->gameObject()->name() << " passes its checkpoints";
+        EXPECT_FALSE(boats[i]->isFinnish) << "the sea route is a loop";
+        EXPECT_GT(Across(boats[i]->transform()->position(), start[i]), 100.f);
+    }
+}
+
+// The helicopter circling the town: round its points, well above the ground.
+TEST_P(OnMap, ComputerHelicopterFliesRoundItsRoute) {
+    wf::GameObject* ai = wf::GameObject::Find("AI");
+    ASSERT_NE(ai, nullptr);
+    auto* flyer = ai->GetComponent<AiRouteFlyer>();
+    ASSERT_NE(flyer, nullptr);
+    int reached = 0, lastPoint = flyer->current;
+    float lowest = 1e9f;
+    for (int s = 0; s < 120; ++s) {
+        Play(1.f);
+        if (flyer->current != lastPoint) ++reached, lastPoint = flyer->current;
+        Vec3 p = ai->transform()->position();
+        wf::RaycastHit hit;
+        if (wf::Physics::Raycast(p, wf::Vector3::down, hit, 500.f, 1 << 9)) lowest = std::min(lowest, hit.distance);
+    }
+    EXPECT_GE(reached, 4) << "points reached in two minutes";
+    EXPECT_GT(lowest, 20.f) << "clear of the ground and the roofs";
+    EXPECT_FALSE(flyer->landed);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMaps, OnMap, ::testing::Values(1, 2));

@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Writes the content of the chase missions (assets/templates/mission/M<id>_Content.json): the
+chased car with its computer driver, its route along the map's roads (taken from the traffic
+waypoint chains, so it drives in its lane), the radar tracking it and the end pad past the
+route's end. Run from the source tree after the road network changed:
+
+    python3 tools/gen_pursuit.py
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+# id: (map, chain, start (near the mission's marker), first heading (x, z), route length m, loss distance, car colour,
+# top speed m/s). The ring road of the first map is driven away from its bridge corner.
+CHASES = {
+    3: (1, "w2", (-124.0, -124.0), (1, 0), 1000, 70, [0.08, 0.08, 0.1, 1], 14),
+    12: (1, "w2", (681.0, -590.0), (0, 1), 1150, 60, [0.7, 0.62, 0.1, 1], 13),
+    21: (2, "w2", (0.0, -434.0), (0, 1), 1200, 70, [0.12, 0.3, 0.75, 1], 15),
+}
+CHECK_SPACING = 20.0  # metres between the car's route checkpoints
+PAD_PAST_END = 32.0   # the end pad stands on the road this far past the car's last checkpoint
+
+
+def chain_points(map_n, chain):
+    with open(os.path.join(ROOT, "assets/templates/traffic/Network%d.json" % map_n)) as f:
+        net = json.load(f)
+    ways = next(c for c in net["children"] if c["name"] == "Ways")
+    holder = next(h for h in ways["children"] if h["name"] == chain)
+    return [c["position"] for c in holder["children"]]
+
+
+def walk(points, start_xz, heading, length):
+    """Points along the chain from the one nearest the start that drives the first heading
+    (the chain runs both lanes), every CHECK_SPACING metres."""
+    def ahead(k):
+        a, b = points[k], points[(k + 4) % len(points)]  # the way it goes for some 50 m
+        d = math.hypot(b[0] - a[0], b[2] - a[2]) or 1.0
+        return ((b[0] - a[0]) * heading[0] + (b[2] - a[2]) * heading[1]) / d > 0.8
+    k0 = min((k for k in range(len(points)) if ahead(k)), key=lambda k: math.dist(points[k][::2], start_xz))
+    out, run, last = [points[k0]], 0.0, points[k0]
+    k = k0
+    while run < length + PAD_PAST_END:
+        k = (k + 1) % len(points)
+        p = points[k]
+        step = math.dist(p[::2], last[::2])
+        if step < CHECK_SPACING:
+            continue
+        run += step
+        out.append(p)
+        last = p
+    return out
+
+
+def mesh(shape, size, color, **kw):
+    mf = {"type": "MeshFilter", "shape": shape, "size": size}
+    mf.update({k: v for k, v in kw.items() if k in ("segments", "offset")})
+    return [mf, {"type": "MeshRenderer", "color": color, "castShadow": False}]
+
+
+def end_pad(pos):
+    white = [1.0, 1.0, 1.0, 1.0]
+    return {
+        "name": "EndMission", "position": pos, "layer": 16,
+        "components": mesh("cylinder", [11, 0.2, 11], white, segments=32, offset=[0, 0.1, 0]) + [
+            {"type": "Clignote", "colorWarn": [1.0, 0.35, 0.05, 1.0], "isWarning": False},
+            {"type": "BoxCollider", "isTrigger": True, "size": [11, 5, 11], "center": [0, 2.5, 0]},
+            {"type": "EndMission"}],
+        "children": [
+            {"name": "MarkLeft", "position": [-1.6, 0.22, 0], "components": mesh("box", [0.7, 0.04, 5], white)},
+            {"name": "MarkRight", "position": [1.6, 0.22, 0], "components": mesh("box", [0.7, 0.04, 5], white)},
+            {"name": "MarkBar", "position": [0, 0.22, 0], "components": mesh("box", [2.6, 0.04, 0.7], white)},
+        ]}
+
+
+def yaw(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+
+
+def chase(mid, spec):
+    map_n, chain, start, heading, length, loss, colour, top = spec
+    chain_pts = chain_points(map_n, chain)
+    try:
+        pts = walk(chain_pts, start, heading, length)
+    except ValueError:
+        # No lane of the chain leaves the start that way: drive it backwards (the road is
+        # cleared of traffic for the chase).
+        pts = walk(chain_pts[::-1], start, heading, length)
+    route_pts, pad_pt = pts[:-1], pts[-1]
+    checks = []
+    for i, p in enumerate(route_pts[1:], start=1):
+        nxt = {"nextId": "./Route/C%d" % (i + 1)} if i + 1 < len(route_pts) else {}
+        checks.append({"name": "C%d" % i, "position": [round(v, 2) for v in p],
+                       "components": [dict({"type": "AIChecks", "minDistanceOK": 7}, **nxt)],
+                       "children": [{"name": "P"}]})
+    car_pos = [route_pts[0][0], route_pts[0][1] + 0.6, route_pts[0][2]]
+    car = {
+        "template": "cars/Car", "name": "ChaseCar", "tag": "missionAI",
+        "position": [round(v, 2) for v in car_pos], "rotation": [0, round(yaw(route_pts[0], route_pts[1]), 1), 0],
+        "components": [
+            {"type": "AIMoveToPoint"},
+            {"type": "AIMain", "firstCheck": "./Route/C1", "modeCourse": 1, "waitBegin": 2.5},
+            {"type": "TrackedObject", "BlipType": 3, "BlipSize": 1.4, "OverrideBlipColor": True,
+             "OverrideColor": [1, 0.25, 0.2, 1]},
+            {"type": "FollowCarHit"},
+            {"type": "FlipHelper"},
+            {"type": "AudioSource", "clip": "sounds/car_engine", "loop": True, "spatialBlend": 1,
+             "volume": 0.6, "minDistance": 8, "maxDistance": 160},
+        ],
+        "overrides": {
+            ".": {"CarAIControlLighto": {"enabled": False}, "CarControllerLighto": {"maxSpeed": top}},
+            "Body": {"MeshRenderer": {"color": colour}},
+            "Roof": {"MeshRenderer": {"color": colour}},
+        },
+    }
+    pad = [round(pad_pt[0], 2), round(pad_pt[1] + 0.05, 2), round(pad_pt[2], 2)]
+    mission = {"name": "Mission", "components": [
+        {"type": "FollowCar", "DistanceFailed": loss, "aiCar": "./ChaseCar", "waitBegin": 2.5,
+         "activeAfter": True, "landPad": "./EndMission"},
+        {"type": "AudioSource", "clip": "sounds/crash", "playOnAwake": False},
+        # The road is cleared of town traffic for the chase.
+        {"type": "QuietRoads"}]}
+    radar = {"template": "radar/Radar", "overrides": {".": {"playerRadar": {"car": "./ChaseCar"}}}}
+    root = {"name": "M%d_Content" % mid, "children": [mission, car, {"name": "Route", "children": checks},
+                                                       end_pad(pad), radar]}
+    run = sum(math.dist(route_pts[i][::2], route_pts[i + 1][::2]) for i in range(len(route_pts) - 1))
+    return {"comment": "Generated by tools/gen_pursuit.py: car chase of mission %d, %d m of road." % (mid, run),
+            "root": root}
+
+
+# The police helicopter's route of mission 18 (x, z), over the town, past the helipad and up the
+# hills to the north-west; from the fork at the helipad it takes either valley.
+COPTER_ROUTE = [(300.0, -255.0), (260.0, -347.0), (140.0, -260.0), (20.0, -70.0),
+                [(-70.0, 190.0), (70.0, 210.0)], (-150.0, 450.0), (-225.0, 700.0), (-245.0, 860.0)]
+COPTER_HEIGHT = 45.0          # above the ground along the route
+COPTER_PARK = (-236.0, 942.0)  # where it sets down, next to the pad
+COPTER_PAD = (-258.0, 920.0)
+
+
+def copter_chase(mid):
+    wps, names = [], []
+    for k, p in enumerate(COPTER_ROUTE):
+        names.append(["ParcoursPos%d%s" % (k + 1, c) for c in "ab"] if isinstance(p, list) else ["ParcoursPos%d" % (k + 1)])
+    names.append(["ParcoursPark"])
+    points = COPTER_ROUTE + [COPTER_PARK]
+    for k, group in enumerate(names):
+        pts = points[k] if isinstance(points[k], list) else [points[k]]
+        nxt = ["./Route/" + n for n in names[k + 1]] if k + 1 < len(names) else []
+        for n, (x, z) in zip(group, pts):
+            last = k + 1 == len(names) - 1
+            wps.append({"name": n, "position": [x, 0, z], "components": [
+                {"type": "SnapToGround", "height": 2.5 if k + 1 == len(names) else COPTER_HEIGHT},
+                dict({"type": "ParcoursInit", "minDistanceOK": 4 if k + 1 == len(names) else 10,
+                      "isLastScoring": last}, **({"nextId": nxt} if nxt else {}))]})
+    heli = {
+        "template": "movers/AiHelicopter", "name": "PoliceHeli", "tag": "missionAI",
+        "position": [COPTER_ROUTE[0][0] + 30, 0, COPTER_ROUTE[0][1]], "rotation": [0, -90, 0],
+        "components": [
+            {"type": "SnapToGround", "height": COPTER_HEIGHT},
+            {"type": "FollowMeCopter", "DistanceFailed": 60, "waitBegin": 3, "heliStop": "sounds/engine_stop"},
+            {"type": "TrackedObject", "BlipType": 4, "BlipSize": 1.4, "OverrideBlipColor": True,
+             "OverrideColor": [0.3, 0.6, 1, 1]},
+        ],
+        "overrides": {".": {"AiPhysique": {"ratioSpeed": 2.2}}},
+    }
+    pad = end_pad([COPTER_PAD[0], 0, COPTER_PAD[1]])
+    pad["components"].insert(0, {"type": "SnapToGround", "height": 0.05})
+    radar = {"template": "radar/Radar", "overrides": {".": {"playerRadar": {"car": "./PoliceHeli"}}}}
+    root = {"name": "M%d_Content" % mid, "children": [
+        {"name": "Mission"},
+        heli, {"name": "Route", "children": wps}, pad, radar]}
+    return {"comment": "Generated by tools/gen_pursuit.py: the police helicopter chase of mission %d." % mid,
+            "root": root}
+
+
+# Road clearing: id -> (map, chain, where the blocked stretch starts (x, z), heading along it).
+ROADBLOCKS = {10: (1, "w3", (209.0, 300.0), (0, 1)), 24: (2, "w3", (330.0, 89.0), (1, 0))}
+OBSTACLE_SPACING = 16.0
+OBSTACLES = 9
+
+
+def piece(name, shape, size, color, pos, rot=None, mass=40):
+    o = {"name": name, "position": pos, "layer": 11, "components": [
+        {"type": "MeshFilter", "shape": shape, "size": size, "segments": 12},
+        {"type": "MeshRenderer", "color": color},
+        {"type": "Rigidbody", "mass": mass, "isKinematic": True},
+        {"type": "BoxCollider", "size": size}]}
+    if rot:
+        o["rotation"] = rot
+    return o
+
+
+def obstacle(k, pos, yaw):
+    """One road block of three kinds in turn: a crate stack, oil drums, concrete barriers."""
+    kind = k % 3
+    if kind == 0:
+        wood = [0.55, 0.38, 0.2, 1]
+        pieces = [piece("Crate%d" % i, "box", [1.2, 1.2, 1.2], wood, p) for i, p in enumerate(
+            [[-0.65, 0.6, 0], [0.65, 0.6, 0], [0, 1.8, 0], [0, 0.6, 1.25]])]
+    elif kind == 1:
+        red = [0.75, 0.12, 0.08, 1]
+        pieces = [piece("Drum%d" % i, "cylinder", [0.9, 1.3, 0.9], red, p, mass=30) for i, p in enumerate(
+            [[-1.0, 0.65, -0.5], [0.0, 0.65, 0.4], [1.0, 0.65, -0.4], [0.3, 1.95, 0.0]])]
+    else:
+        grey = [0.62, 0.62, 0.6, 1]
+        pieces = [piece("Barrier%d" % i, "box", [2.6, 1.0, 0.6], grey, p, mass=90) for i, p in enumerate(
+            [[0, 0.5, -0.5], [0, 0.5, 0.5], [0, 1.5, 0]])]
+    return {"name": "Obstacle%d" % (k + 1), "position": [round(v, 2) for v in pos], "rotation": [0, round(yaw, 1), 0],
+            "components": [{"type": "DemolitionHeliOne"},
+                           {"type": "BoxCollider", "isTrigger": True, "size": [4.2, 3.4, 4.2], "center": [0, 1.4, 0]}],
+            "children": pieces}
+
+
+def beacon(pos):
+    ring = lambda i: {"name": "BeaconRing%d" % (i + 1), "position": [0, 2.0 + 7.5 * i, 0], "rotation": [90, 0, 0],
+                      "components": [{"type": "MeshFilter", "shape": "torus", "size": [7, 0.45, 7], "segments": 28},
+                                     {"type": "MeshRenderer", "color": [1.0, 0.6, 0.1, 0.7], "emission": [0.9, 0.5, 0.1],
+                                      "transparent": True, "castShadow": False},
+                                     {"type": "BeaconRing"}]}
+    return {"name": "Beacon", "position": pos, "components": [{"type": "Beacon", "minY": 0, "maxY": 30, "Speed": 8}],
+            "children": [ring(i) for i in range(4)]}
+
+
+def roadblock(mid, spec):
+    map_n, chain, start, heading = spec
+    pts = walk(chain_points(map_n, chain), start, heading, OBSTACLE_SPACING * OBSTACLES)
+    # walk() gives points every CHECK_SPACING; place the blocks every OBSTACLE_SPACING instead.
+    blocks, run = [], 0.0
+    dense = chain_points(map_n, chain)
+    k0 = min(range(len(dense)), key=lambda k: math.dist(dense[k][::2], pts[0][::2]))
+    k, last = k0, dense[k0]
+    blocks.append((dense[k0], dense[(k0 + 1) % len(dense)]))
+    while len(blocks) < OBSTACLES:
+        k = (k + 1) % len(dense)
+        if math.dist(dense[k][::2], last[::2]) >= OBSTACLE_SPACING:
+            last = dense[k]
+            blocks.append((dense[k], dense[(k + 1) % len(dense)]))
+    obstacles = []
+    for i, (p, q) in enumerate(blocks):
+        side = 1.6 if i % 2 == 0 else -1.6
+        d = (q[0] - p[0], q[2] - p[2])
+        n = math.hypot(*d) or 1.0
+        nx, nz = d[1] / n, -d[0] / n  # to the right of the road
+        obstacles.append(obstacle(i, [p[0] + nx * side, p[1] - 0.05, p[2] + nz * side], yaw(p, q)))
+    first, mid_pt, lastp = blocks[0][0], blocks[len(blocks) // 2][0], blocks[-1][0]
+    d = (lastp[0] - first[0], lastp[2] - first[2])
+    n = math.hypot(*d) or 1.0
+    nx, nz = d[1] / n, -d[0] / n
+    pad = end_pad([round(first[0] - d[0] / n * 30 + nx * 28, 2), 0, round(first[2] - d[1] / n * 30 + nz * 28, 2)])
+    pad["components"].insert(0, {"type": "SnapToGround", "height": 0.05})
+    pod_slot = lambda i, x, y: {"name": "R%d" % (i + 1), "position": [x, y, 0.1], "rotation": [90, 0, 0], "components": [
+        {"type": "MeshFilter", "shape": "cylinder", "size": [0.15, 1.0, 0.15], "segments": 8},
+        {"type": "MeshRenderer", "color": [0.85, 0.85, 0.8, 1]}]}
+    pod = {"name": "RocketPod", "components": [
+        {"type": "WeaponSystem", "m1": "./RocketPod/R1", "m2": "./RocketPod/R2", "m3": "./RocketPod/R3",
+         "m4": "./RocketPod/R4", "RocketT": "fx/Rocket"}],
+        "children": [{"name": "Frame", "components": [
+            {"type": "MeshFilter", "shape": "box", "size": [1.3, 0.12, 0.9]},
+            {"type": "MeshRenderer", "color": [0.2, 0.22, 0.2, 1]}]},
+            pod_slot(0, -0.55, -0.12), pod_slot(1, -0.35, -0.12), pod_slot(2, 0.35, -0.12), pod_slot(3, 0.55, -0.12)]}
+    cam = {"name": "CamStation", "position": [round(first[0] - d[0] / n * 25 + nx * 12, 2), round(first[1] + 14, 2),
+                                              round(first[2] - d[1] / n * 25 + nz * 12, 2)]}
+    look = {"name": "CamLook", "position": [round(v, 2) for v in mid_pt]}
+    mission = {"name": "Mission", "components": [
+        {"type": "DemolitionHeli", "myRockets": "./RocketPod", "myBeacon": "./Beacon", "CameraFirstPos": "./CamStation",
+         "CameraFirstPosEnd": "./CamLook", "JustRoad": True, "audioOk": "./Mission#AudioSource"},
+        {"type": "AudioSource", "clip": "sounds/ok", "playOnAwake": False},
+        {"type": "QuietRoads"}]}
+    root = {"name": "M%d_Content" % mid, "children": [
+        mission, pod, {"name": "Obstacles", "children": obstacles}, pad,
+        beacon([round(v, 2) for v in mid_pt]), cam, look]}
+    return {"comment": "Generated by tools/gen_pursuit.py: the blocked road of mission %d." % mid, "root": root}
+
+
+def write(mid, data):
+    path = os.path.join(ROOT, "assets/templates/mission/M%d_Content.json" % mid)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(path, ROOT))
+
+
+def main():
+    for mid, spec in ROADBLOCKS.items():
+        write(mid, roadblock(mid, spec))
+    path = os.path.join(ROOT, "assets/templates/mission/M18_Content.json")
+    with open(path, "w") as f:
+        json.dump(copter_chase(18), f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(path, ROOT))
+    for mid, spec in CHASES.items():
+        path = os.path.join(ROOT, "assets/templates/mission/M%d_Content.json" % mid)
+        with open(path, "w") as f:
+            json.dump(chase(mid, spec), f, indent=1)
+            f.write("\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()
