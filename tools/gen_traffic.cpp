@@ -520,7 +520,6 @@ bool BuildMap(int map, const std::string& outDir) {
                 {"maxCount", 30},
                 {"aiCarInst", {"traffic/Car", "traffic/Car2", "traffic/Van", "traffic/Police", "traffic/Truck", "traffic/Bus"}},
                 {"posChecker", "./Checkers"},
-                {"carsParent", "./Cars"},
                 {"RepiatTime", 2},
                 {"waitAfterMove", 0.3}};
     os << "{\n \"name\": \"LightoFastTraffisys\",\n \"comment\": \"Written by tools/gen_traffic.cpp from the map's roads; "
@@ -539,7 +538,7 @@ bool BuildMap(int map, const std::string& outDir) {
              {"position", Vec(b.pos)},
              {"components", json::array({{{"type", "checkerBox"}, {"Center", "./Checkers"}, {"size", Vec(b.size)}}})}});
     }
-    os << "  " << rig.dump() << ",\n  {\"name\": \"Cars\"},\n";
+    os << "  " << rig.dump() << ",\n";
     os << "  {\"name\": \"Ways\", \"components\": [{\"type\": \"globalChangeName\", \"countWaypoints\": " << total
        << "}], \"children\": [\n";
     for (size_t ci = 0; ci < chains.size(); ++ci) {

@@ -5,6 +5,7 @@
 #include "engine/terrain/Terrain.h"
 #include "game/core/Config.h"
 #include "game/core/StartMission.h"
+#include "game/missions/FlyingCowMission.h"
 
 using namespace wf;
 
@@ -31,6 +32,8 @@ const std::vector<Kind>& All() {
          "mission/Kind_chase_Content", Record(Config::typeNoEscape, 40, 60)},
         {"radar", "radar search: find the vehicle shown on the radar and stay close to it", 2, {700.f, -800.f}, 45.f,
          "mission/Kind_radar_Content", Record(Config::typeRadar, 40, 60)},
+        {"cow", "cow airlift: hook the cow stuck in the fields and fly it home to its pen", 2, {-150.f, 720.f}, -110.f,
+         "mission/Kind_cow_Content", Record(FlyingCowMission::kType, 2, 1)},
     };
     return kinds;
 }

@@ -106,9 +106,11 @@ GameObject* LigtoFastTraffic::InstantiateAiCar(int idCar, int wayHoldID, int IDW
     const Prefab* p = Resources::LoadPrefab(aiCarInst[size_t(idCar)]);
     if (!p) return nullptr;
     // Created where it will stand, so that its first physics step is not somewhere else.
-    Transform* parent = carsParent ? carsParent.get() : transform();
-    GameObject* car = Instantiate(p, w->transform()->position() + Vec3(0, 2, 0), w->transform()->rotation(), parent);
+    GameObject* car = Instantiate(p, w->transform()->position() + Vec3(0, 2, 0), w->transform()->rotation(),
+                                  carsParent ? carsParent.get() : nullptr);
     if (!car) return nullptr;
+    std::erase_if(cars_, [](const Ptr<GameObject>& c) { return !c; });
+    cars_.emplace_back(car);
     if (auto* tc = car->GetComponent<TrafficCar>()) {
         tc->wayHolder = h;
         tc->CurrentWayPoint = IDWay;
@@ -126,10 +128,8 @@ GameObject* LigtoFastTraffic::InstantiateAiCar(int idCar, int wayHoldID, int IDW
 
 std::vector<GameObject*> LigtoFastTraffic::Cars() const {
     std::vector<GameObject*> out;
-    Transform* parent = carsParent ? carsParent.get() : transform();
-    for (Transform* c : parent->children())
-        if (auto* inst = c->gameObject()->GetComponent<InstDestroyTraffic>())
-            if (inst->trafficManager.get() == this && !c->gameObject()->IsDestroyPending()) out.push_back(c->gameObject());
+    for (const Ptr<GameObject>& c : cars_)
+        if (GameObject* g = c.get(); g && !g->IsDestroyPending()) out.push_back(g);
     return out;
 }
 

@@ -45,7 +45,8 @@ public:
     wf::Ptr<changeBySpeed> changeBySpeedRig;
     bool testSpawn = false, randomSpawn = false;
     int wayHN = 1, wayN = 1;
-    // Parent of the spawned cars (the manager's own object when unset).
+    // Parent of the spawned cars; unset, they stand at the top of the scene (every world
+    // position a car's wheels and sensors ask for is then two parents cheaper).
     wf::Ptr<wf::Transform> carsParent;
 
     void Awake() override;
@@ -71,6 +72,7 @@ public:
 
 private:
     void Publish();
+    std::vector<wf::Ptr<wf::GameObject>> cars_;  // spawned by this manager, in spawn order
     float traceTimer_ = 0.f;
 };
 
