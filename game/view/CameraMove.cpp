@@ -126,7 +126,12 @@ void CameraMove::Update() {
 }
 
 void CameraMove::FixedUpdate() {
-    if (ViewOption::Apply(transform())) return;  // a fixed view asked for on the command line
+    if (ViewOption::Apply(transform())) {
+        // A fixed view asked for on the command line: no fade either, which would otherwise
+        // never run down and leave the screen white after a mission's opening shot.
+        timeFade = 0.f;
+        return;
+    }
     const float dt = Time::fixedDeltaTime();
     Quat wanted;
     if (isTarget2 && target2) {

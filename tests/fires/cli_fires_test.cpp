@@ -2,68 +2,25 @@
 // the bucket, puts every fire out, takes the stars and lands on the pad, and the stars are
 // stored in the profile; flown into the ground with the bucket, a mission is lost and nothing
 // is stored.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/Engine.h"
-#include "engine/core/Prefs.h"
+#include "tests/support/MissionRun.h"
 
 namespace fs = std::filesystem;
+using missionrun::GameRun;
+using missionrun::Play;
+using missionrun::StoredStars;
 using nlohmann::json;
-
-namespace {
-struct GameRun {
-    std::vector<json> samples;  // "values" of each trace line
-    fs::path profile;
-    std::string log;
-};
-
-GameRun Play(int id, const std::string& how, float seconds, const std::string& tag) {
-    GameRun r;
-    const std::string base = "wf_fire_" + tag + std::to_string(id) + "_" + std::to_string(::getpid());
-    r.profile = fs::temp_directory_path() / base;
-    fs::remove_all(r.profile);
-    const fs::path trace = fs::temp_directory_path() / (base + ".jsonl");
-    r.log = trace.string() + ".log";
-    const std::string cmd = std::string(WF_BINARY) + " --headless --mission " + std::to_string(id) + " " + how +
-                            " --seconds " + std::to_string(seconds) + " --dt 0.02 --trace " + trace.string() +
-                            " --trace-every 0.5 --profile " + r.profile.string() + " --log-level warn > " + r.log +
-                            " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        json j = json::parse(line, nullptr, false);
-        if (!j.is_discarded() && j.contains("values")) r.samples.push_back(j["values"]);
-    }
-    fs::remove(trace);
-    return r;
-}
-
-int StoredStars(const fs::path& profile, int id) {
-    wf::EngineOptions o;
-    o.headless = true;
-    o.profileDir = profile.string();
-    wf::Engine::Init(o);
-    const int stars = wf::Prefs::GetInt("mission_" + std::to_string(id), 0);
-    wf::Engine::Shutdown();
-    return stars;
-}
-}  // namespace
 
 class PilotPutsOutTheFires : public ::testing::TestWithParam<int> {};
 
 TEST_P(PilotPutsOutTheFires, AndWinsWithTheStarsStored) {
     const int id = GetParam();
-    GameRun r = Play(id, "--pilot", 200.f, "pilot");
+    GameRun r = Play(id, "--pilot", 200.f, "firepilot");
     ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
     bool filled = false, poured = false, won = false;
     int fires = 0, stars = 0;
@@ -99,7 +56,7 @@ TEST(FireCrash, LosesTheMissionAndStoresNothing) {
             {"t": 3.5, "key": "W", "down": true}, {"t": 7, "key": "W", "down": false},
             {"t": 7, "key": "UpArrow", "down": true}, {"t": 40, "key": "UpArrow", "down": false}]})";
     }
-    GameRun r = Play(14, "--script " + script.string(), 40.f, "crash");
+    GameRun r = Play(14, "--script " + script.string(), 40.f, "firecrash");
     fs::remove(script);
     ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
     bool lost = false;

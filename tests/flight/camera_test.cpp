@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/view/CameraMove.h"
+#include "game/view/ViewOption.h"
 
 using wf::Vec3;
 
@@ -150,6 +151,16 @@ TEST_F(CameraFixture, DetachedShotFliesAndFades) {
     EXPECT_NEAR(cam->FadeAlpha(), 1.f, 1e-5f);
     Step({0, 0, 0, 0}, 200);
     EXPECT_LT(CamPos().z, -5.f) << "follows again";
+}
+
+TEST_F(CameraFixture, AFixedViewFromTheCommandLineShowsNoFade) {
+    // A mission's opening shot ends with a fade; under a fixed view it must not stay on screen.
+    Settle();
+    ViewOption::Set(ViewOption::Pose{Vec3(0, 20, -30), 0.f, 10.f});
+    cam->StopDecroche(true);
+    Step({0, 0, 0, 0}, 2);
+    EXPECT_FLOAT_EQ(cam->FadeAlpha(), 0.f);
+    ViewOption::Set(std::nullopt);
 }
 
 TEST_F(CameraFixture, FreeCameraPickStaysNearTheTargetAndStopsFollowing) {
