@@ -117,6 +117,39 @@ TEST_P(PilotClearsTheRoad, EveryBlockWithStarsStored) {
 
 INSTANTIATE_TEST_SUITE_P(RoadClearing, PilotClearsTheRoad, ::testing::Values(10, 24));
 
+class PilotStopsTheEscape : public ::testing::TestWithParam<int> {};
+
+TEST_P(PilotStopsTheEscape, WithStarsStored) {
+    const int id = GetParam();
+    GameRun r = Play(id, true, 100.f, "escape");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int stopped = 0, stars = 0;
+    for (const json& v : r.samples) {
+        if (v.value("mission.id", 0) != id) continue;
+        stopped = std::max(stopped, v.value("escape.stopped", 0));
+        if (v.value("game.Step", 0) == 9) stars = std::max(stars, v.value("mission.stars", 0));
+    }
+    EXPECT_GE(stopped, 2) << "see " << r.log;
+    EXPECT_GE(stars, 2) << "see " << r.log;
+    EXPECT_EQ(StoredStars(r.profile, id), stars);
+    fs::remove_all(r.profile);
+    fs::remove(r.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(RocketEscapes, PilotStopsTheEscape, ::testing::Values(17, 23, 30));
+
+TEST(EscapeLeftAlone, EveryVehicleGetsAwayAndTheMissionIsLost) {
+    GameRun r = Play(30, false, 80.f, "escidle");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    const json& last = r.samples.back();
+    EXPECT_EQ(last.value("game.Step", 0), 6) << "see " << r.log;
+    EXPECT_EQ(last.value("escape.accounted", 0), 3);
+    EXPECT_EQ(last.value("escape.stopped", -1), 0);
+    EXPECT_EQ(StoredStars(r.profile, 30), 0);
+    fs::remove_all(r.profile);
+    fs::remove(r.log);
+}
+
 INSTANTIATE_TEST_SUITE_P(Chases, PilotWinsPursuit,
                          ::testing::Values(Win{3, 130.f, 3}, Win{12, 130.f, 3}, Win{18, 130.f, 3},
                                            Win{21, 130.f, 3}),
