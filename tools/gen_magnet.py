@@ -237,7 +237,8 @@ def wreck_mission(mid, map_n, load_place, yard_place, yard_size, prop_name, is_t
              SlowModeGrab="./Mission/SlowModeGrab", tankDeliver=is_tank, ForcePosHeli="./Mission/ForcePosHeli",
              audioOk="./Mission/AudioOk", CameraFirstPos="./Mission/CameraFirstPos"),
         comp("AudioSource", clip="sounds/star", playOnAwake=False),
-        comp("HideInMission", objects=[prop_name], clearRadius=16)], [
+        comp("HideInMission", objects=[prop_name], clearRadius=16),
+        comp("SlingCamera", angle=32, up=-5, distance=17)], [
         obj("AllMagnet", (0, 0, 0), children=[load]),
         sling((lx, 0, lz)),
         zone("SlowModeGrab", (lx, 0, lz), (44, 30, 44), "WreckSlowmode", extra={"ID": 0}),
@@ -269,7 +270,8 @@ def docker_mission(mid, map_n, ship_place, ship_axis, ship_len, containers, drop
     mission = obj("Mission", (0, 0, 0), [
         comp("DockerBoat", myAimant="./Mission/Sling/Magnet", pos2="./Mission/Pos2", slowModeGrab="./Mission/SlowModeGrab",
              slowModeDrop="./Mission/SlowModeDrop", audioOk="./Mission/AudioOk", CameraFirstPos="./Mission/CameraFirstPos"),
-        comp("AudioSource", clip="sounds/star", playOnAwake=False)], [
+        comp("AudioSource", clip="sounds/star", playOnAwake=False),
+        comp("SlingCamera", angle=32, up=-5, distance=17)], [
         obj("AllMagnet", (0, 0, 0), children=loads),
         sling((first[0], 0, first[1])),
         zone("SlowModeGrab", (sx, -2, sz), grab_box, "DockerBslow", ground=False, extra={"ID": 0}),
@@ -313,7 +315,8 @@ def cow_mission():
              yPosEndFrom="./Mission/CowHome", CheckLadder="./Mission/CheckLadder", Beacon2pos="./Mission/Beacon2pos",
              slowModeGrab="./Mission/SlowModeGrab", slowModeDrop="./Mission/SlowModeDrop",
              audioOk="./Mission/AudioOk", cowSFX="./Mission/CowSFX", CameraFirstPos="./Mission/CameraFirstPos"),
-        comp("AudioSource", clip="sounds/star", playOnAwake=False)], [
+        comp("AudioSource", clip="sounds/star", playOnAwake=False),
+        comp("SlingCamera", angle=32, up=-5, distance=17)], [
         standing, carried, carry,
         zone("SlowModeGrab", (cow[0], 0, cow[1]), (46, 30, 46), "DockerBslow1", extra={"ID": 0}),
         zone("SlowModeDrop", (home[0], 0, home[1]), (46, 30, 46), "DockerBslow1", extra={"ID": 1}),

@@ -197,6 +197,7 @@ void Aimant::AttachObject(CanMagnet* load) {
     if (AudioSource* a = GetComponent<AudioSource>()) a->Play();
     load->isConnect = true;
     load->isConnectedOnce = true;
+    load->Highlight(false);  // on the magnet it shows its own colours
     Rigidbody* rb = load->rigid();
     if (rb) rb->mass = load->massFly;
     if (load->myAi) {
@@ -284,14 +285,16 @@ void CanMagnet::Paint(Color c) {
     }
 }
 
+void CanMagnet::Highlight(bool on) { Paint(on ? colorActive : Color(1, 1, 1, -1)); }
+
 void CanMagnet::OnTriggerEnter(Collider* other) {
     if (!other || other->gameObject()->layer() != kReachLayer || isConnect || isInTrash) return;
-    Paint(colorActive);
+    Highlight(true);
 }
 
 void CanMagnet::OnTriggerExit(Collider* other) {
     if (!other || other->gameObject()->layer() != kReachLayer) return;
-    Paint(Color(1, 1, 1, -1));  // back to the load's own colours
+    Highlight(false);  // back to the load's own colours
 }
 
 void CanMagnet::OnCollisionEnter(const Collision& c) {

@@ -86,6 +86,8 @@ public:
     wf::Rigidbody* rigid() const;
     wf::FixedJoint* joint = nullptr;  // to the magnet while attached
 
+    // Shows (or stops showing) that the magnet's reach is over the load.
+    void Highlight(bool on);
     // Strips a driven car down to a plain body: no driver, engine, wheels or sounds.
     void RemoveCarAIScript();
     // Tipped past 80 degrees of pitch or roll, from the load's up axis.

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/terrain/Terrain.h"
+#include "game/view/CameraMove.h"
 
 using namespace wf;
 
@@ -57,5 +58,27 @@ void HideInMission::OnDestroy() {
     hidden_.clear();
 }
 
+void SlingCamera::Reflect(TypeBuilder<SlingCamera>& t) {
+    t.Field("angle", &SlingCamera::angle).Field("up", &SlingCamera::up).Field("distance", &SlingCamera::distance);
+}
+
+void SlingCamera::Start() {
+    GameObject* cam = GameObject::Find("Main Camera");
+    CameraMove* c = cam ? cam->GetComponent<CameraMove>() : nullptr;
+    if (!c) return;
+    c->SetAngle(angle);
+    c->UpDefault = up;
+    oldDistance_ = c->DistanceDefault;
+    c->DistanceDefault = c->distance = distance;
+}
+
+void SlingCamera::OnDestroy() {
+    // Angle and aim point go back with the mission; the distance is this component's own.
+    if (oldDistance_ < 0.f) return;
+    GameObject* cam = GameObject::Find("Main Camera");
+    if (CameraMove* c = cam ? cam->GetComponent<CameraMove>() : nullptr) c->DistanceDefault = c->distance = oldDistance_;
+}
+
 WF_COMPONENT(SnapToSurface)
+WF_COMPONENT(SlingCamera)
 WF_COMPONENT(HideInMission)

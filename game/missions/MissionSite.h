@@ -30,3 +30,19 @@ public:
 private:
     std::vector<wf::Ptr<wf::GameObject>> hidden_;
 };
+
+// The follow camera of a mission that hangs something under the helicopter: higher behind it
+// and aimed below it, so that the load and the ground under it are in view. The mission
+// manager puts the camera back when the mission is cleared.
+class SlingCamera : public wf::Component {
+public:
+    float angle = 30.f;  // degrees above the helicopter's tail (the usual view: 19)
+    float up = -4.f;     // aim point above (below, when negative) the helicopter
+    float distance = 16.f;  // metres behind (the usual view: 9)
+    void Start() override;
+    void OnDestroy() override;
+    static void Reflect(wf::TypeBuilder<SlingCamera>& t);
+
+private:
+    float oldDistance_ = -1.f;
+};

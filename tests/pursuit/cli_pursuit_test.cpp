@@ -1,68 +1,25 @@
 // The pursuit missions played through the game binary, headless: the built-in pilot wins each
 // of them with the stars stored in the profile; left alone, the chased vehicle gets away and
 // the mission is lost with the explanation.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Prefs.h"
+#include "tests/support/MissionRun.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-struct GameRun {
-    std::vector<json> samples;
-    fs::path profile;
-    std::string log;
-};
+using missionrun::GameRun;
+using missionrun::StoredStars;
 
 GameRun Play(int id, bool pilot, float seconds, const std::string& tag) {
-    GameRun r;
-    const std::string base = "wf_pursuit_" + tag + std::to_string(id) + "_" + std::to_string(::getpid());
-    r.profile = fs::temp_directory_path() / base;
-    fs::remove_all(r.profile);
-    const fs::path trace = fs::temp_directory_path() / (base + ".jsonl");
-    r.log = trace.string() + ".log";
-    const std::string cmd = std::string(WF_BINARY) + " --headless --mission " + std::to_string(id) +
-                            (pilot ? " --pilot" : "") + " --seconds " + std::to_string(seconds) +
-                            " --dt 0.02 --trace " + trace.string() + " --trace-every 0.5 --profile " +
-                            r.profile.string() + " > " + r.log + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        json j = json::parse(line, nullptr, false);
-        if (!j.is_discarded() && j.contains("values")) r.samples.push_back(j["values"]);
-    }
-    fs::remove(trace);
-    return r;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int StoredStars(const fs::path& profile, int id) {
-    wf::EngineOptions o;
-    o.headless = true;
-    o.profileDir = profile.string();
-    wf::Engine::Init(o);
-    const int stars = wf::Prefs::GetInt("mission_" + std::to_string(id), 0);
-    wf::Engine::Shutdown();
-    return stars;
+    return missionrun::Play(id, pilot ? "--pilot" : "", seconds, "pursuit_" + tag);
 }
 
 struct Win {

@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Config.h"
 #include "game/core/InitMissions.h"
+#include "tests/pursuit/MissionEngine.h"
 #include "game/missions/NoEscapeRocket.h"
 #include "game/traffic/AIMain.h"
 
@@ -36,16 +37,7 @@ struct EscapeFixture : ::testing::Test {
     AIMain* cars[3] = {};
 
     void SetUp() override {
-        Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
-        InitMissions::setAllMissions();
-        Config::currentMISSION = &Config::AllMissions[22];  // mission 23: three cars, 3 and 2
-        ASSERT_EQ(Config::currentMISSION->Type, Config::typeNoEscapeRocket);
-        Config::Step = Config::stepInGame;
-        Config::MissionStep = Config::mstepInGame;
+        StartMissionEngine(23);  // 23: three cars, 3 and 2
         json objects = {{{"name", "Missions"}, {"components", {{{"type", "EndProbe"}}}}},
                         {{"name", "Mission"}, {"components", {{{"type", "NoEscapeRocket"}, {"SingleMode", true}}}}}};
         for (int k = 0; k < 3; ++k)
@@ -62,10 +54,7 @@ struct EscapeFixture : ::testing::Test {
         for (int k = 0; k < 3; ++k) cars[k] = GameObject::Find("Car" + std::to_string(k))->GetComponent<AIMain>();
         Engine::Frame(0.02f);
     }
-    void TearDown() override {
-        Engine::Shutdown();
-        Config::ResetForTests();
-    }
+    void TearDown() override { StopMissionEngine(); }
 };
 }  // namespace
 

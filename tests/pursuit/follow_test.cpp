@@ -10,6 +10,7 @@
 #include "game/core/Clignote.h"
 #include "game/core/Config.h"
 #include "game/core/InitMissions.h"
+#include "tests/pursuit/MissionEngine.h"
 #include "game/missions/FollowCar.h"
 #include "game/traffic/AIMain.h"
 
@@ -53,15 +54,7 @@ struct ChaseFixture : ::testing::Test {
     GameObject* pad = nullptr;
 
     void SetUp() override {
-        Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
-        InitMissions::setAllMissions();
-        Config::currentMISSION = &Config::AllMissions[2];  // mission 3: 35 and 50
-        Config::Step = Config::stepInGame;
-        Config::MissionStep = Config::mstepInGame;
+        StartMissionEngine(3);  // 3: star limits 35 and 50
         json content = {
             {"name", "Content"},
             {"children",
@@ -87,10 +80,7 @@ struct ChaseFixture : ::testing::Test {
         ASSERT_TRUE(follow && player && car && driver && pad);
         Frame();
     }
-    void TearDown() override {
-        Engine::Shutdown();
-        Config::ResetForTests();
-    }
+    void TearDown() override { StopMissionEngine(); }
     void Frame(float dt = 0.05f) { Engine::Frame(dt); }
     void Run(float seconds) {
         for (float t = 0; t < seconds; t += 0.05f) Frame();

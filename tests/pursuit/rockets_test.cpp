@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Config.h"
 #include "game/core/InitMissions.h"
+#include "tests/pursuit/MissionEngine.h"
 #include "game/missions/WeaponSystem.h"
 
 using nlohmann::json;
@@ -22,15 +23,7 @@ struct RocketFixture : ::testing::Test {
     DemolitionHeli* mission = nullptr;
 
     void SetUp() override {
-        Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
-        InitMissions::setAllMissions();
-        Config::currentMISSION = &Config::AllMissions[9];  // mission 10: road clearing, 9 and 7
-        Config::Step = Config::stepInGame;
-        Config::MissionStep = Config::mstepInGame;
+        StartMissionEngine(10);  // 10: road clearing, 9 and 7
         auto slot = [](const char* n) { return json{{"name", n}}; };
         json podObj = {{"name", "RocketPod"},
                        {"components",
@@ -63,10 +56,7 @@ struct RocketFixture : ::testing::Test {
         ASSERT_TRUE(pod && mission);
         Frame();
     }
-    void TearDown() override {
-        Engine::Shutdown();
-        Config::ResetForTests();
-    }
+    void TearDown() override { StopMissionEngine(); }
     void Frame(float dt = 0.02f) { Engine::Frame(dt); }
     void Run(float seconds) {
         for (float t = 0; t < seconds; t += 0.02f) Frame();
