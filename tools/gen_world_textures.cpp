@@ -173,6 +173,36 @@ void Facade() {
     Save("world/facade", im);
 }
 
+// Road surface: u across the carriageway (0 left edge, 1 right), v along it, one tile every
+// 12 m. Asphalt with a fine grain, solid white edge lines and a dashed centre line (3 m
+// dash, 9 m gap). The asphalt is plain around u = 0.25, which the round road ends use.
+void Road() {
+    const int w = 64, h = 256;
+    Image im(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+            float grain = 0.23f + 0.035f * TileFbm(float(x) / w, float(y) / h, 16, 3, 71) +
+                          0.02f * TileFbm(float(x) / w, float(y) / h, 64, 1, 73);
+            Px c{grain, grain, grain * 1.06f, 1};
+            // Wheel tracks a little darker and smoother.
+            float track = Smooth(0.06f, 0.0f, std::min(std::abs(u - 0.32f), std::abs(u - 0.68f)));
+            c = {c.r * (1.f - 0.12f * track), c.g * (1.f - 0.12f * track), c.b * (1.f - 0.12f * track), 1};
+            // Lines: soft-edged so they do not shimmer when small.
+            auto line = [&](float centre, float halfWidth) {
+                float d = std::abs(u - centre) - halfWidth;
+                return Smooth(0.012f, -0.004f, d);
+            };
+            float paint = std::max(line(0.055f, 0.018f), line(0.945f, 0.018f));
+            float dash = Smooth(0.0f, 0.01f, v) * Smooth(0.26f, 0.25f, v);
+            paint = std::max(paint, line(0.5f, 0.016f) * dash);
+            const float white = 0.88f;
+            c = {c.r + (white - c.r) * paint, c.g + (white - c.g) * paint, c.b + (white - c.b) * paint, 1};
+            im.at(x, y) = c;
+        }
+    Save("world/road", im);
+}
+
 // Roof: rows of overlapping tiles, 2 m square per texture tile, white to be tinted.
 void Roof() {
     const int n = 64;
@@ -192,24 +222,6 @@ void Roof() {
     Save("world/roof", im);
 }
 
-// Tree crowns: clumps of leaves, lit from above in the grain, white-green to be tinted by
-// each tree's colour. The alpha leaves ragged holes the crown's shader turns into a soft,
-// broken outline.
-void Canopy() {
-    const int n = 128;
-    Image im(n, n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float u = float(x) / n, v = float(y) / n;
-            float clumps = TileFbm(u, v, 8, 3, 61);
-            float leaves = TileFbm(u, v, 32, 2, 67);
-            float g = std::clamp(0.72f + 0.22f * clumps + 0.16f * leaves, 0.f, 1.f);
-            float a = Smooth(-0.55f, -0.15f, clumps + leaves * 0.6f);
-            im.at(x, y) = {g * 0.95f, g, g * 0.9f, a};
-        }
-    Save("world/canopy", im);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,7 +231,7 @@ int main(int argc, char** argv) {
     TerrainDetail();
     Facade();
     Roof();
-    Canopy();
+    Road();
     std::printf("%d textures written to %s\n", g_written, g_root.string().c_str());
     return g_failed ? 1 : 0;
 }

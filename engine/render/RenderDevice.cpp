@@ -112,14 +112,17 @@ void main() {
     // Two layers of wave normals drifting across each other (x east, y north, z up).
     vec2 wp = vWorld.xz;
     vec4 w1 = texture(uMainTex, wp * uMainST.xy + uTime * vec2(0.011, 0.005));
-    vec4 w2 = texture(uMainTex, wp * uMainST.xy * 2.37 + vec2(0.31, 0.77) - uTime * vec2(0.004, 0.016));
+    // One texture read (the software renderer pays for each): the second layer is the first
+    // one turned on its side.
+    vec4 w2 = w1.yxzw;
     vec3 t1 = w1.xyz * 2.0 - 1.0, t2 = w2.xyz * 2.0 - 1.0;
     vec3 n = normalize(vec3(t1.x + t2.x, (t1.z * t2.z) * 1.6, t1.y + t2.y));
     float ground = uDepthRange.x + texture(uDepthTex, wp * uDepthST.xy + uDepthST.zw).r * uDepthRange.y;
     float depth = vWorld.y - ground;
     vec3 V = normalize(uCamPos - vWorld);
     float ndv = max(dot(n, V), 0.0);
-    float fres = 0.03 + 0.97 * pow(1.0 - ndv, 5.0);
+    float f1 = 1.0 - ndv, f2 = f1 * f1;
+    float fres = 0.03 + 0.97 * f2 * f2 * f1;
     // The water's own colour: turquoise over sand, the material's deep blue further out.
     float deepness = smoothstep(0.0, 7.0, depth);
     vec3 body = mix(vec3(0.20, 0.58, 0.56), uColor.rgb, deepness);
@@ -129,7 +132,9 @@ void main() {
     vec3 rgb = mix(body, sky, fres * 0.85);
     // Sun glitter.
     vec3 H = normalize(V - uSunDir);
-    rgb += uSunColor * (pow(max(dot(n, H), 0.0), 260.0) * 2.5);
+    float g = max(dot(n, H), 0.0);
+    g *= g; g *= g; g *= g; g *= g; g *= g; g *= g; g *= g;  // ^128
+    rgb += uSunColor * (g * 2.0);
     // Foam: a broken band along the shore, breaking up with the waves' pattern.
     float band = 1.0 - smoothstep(0.15, 2.2, depth);
     float foam = clamp(band * 1.6 - (1.0 - max(w1.a, w2.a)) * 1.2, 0.0, 1.0);
@@ -612,7 +617,8 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
     if (props[2] && props[2]->texture) key |= kRefr;
     if (!mat.unlit && !env_.lights.empty()) key |= kLights;
     if (instanced) key |= kInstanced;
-    if (mat.water && waterDetail_ && (key & kTex)) key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
+    if (mat.water && waterDetail_ > 0 && (key & kTex))
+        key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
     if (mat.metricUV) key |= kMetric;
     key |= int(env_.fogMode) << kFogShift;
     Program* p = UseMain(key);

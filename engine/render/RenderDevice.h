@@ -82,8 +82,9 @@ public:
     void SetEnvironment(const Environment& env);
     void SetWaterDepth(WaterDepth d) { waterDepth_ = std::move(d); }
     void SetClouds(CloudLayer c) { clouds_ = std::move(c); }
-    // false: water is drawn as its plain colour (the low quality levels).
-    void SetWaterDetail(bool on) { waterDetail_ = on; }
+    // How the sea is drawn: 0 its plain colour (the fast quality level), 1 with moving waves,
+    // sun glitter, the depth tint and the shore foam.
+    void SetWaterDetail(int level) { waterDetail_ = level; }
 
     void DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model);
     // Many copies of one mesh with one material; each has its own transform and colour
@@ -135,7 +136,7 @@ private:
     Environment env_;
     WaterDepth waterDepth_;
     CloudLayer clouds_;
-    bool waterDetail_ = true;
+    int waterDetail_ = 1;
     unsigned camVersion_ = 1, envVersion_ = 1;
     std::shared_ptr<Mesh> skyQuad_;
     uint32_t dynVao_ = 0, dynVbo_ = 0, dynEbo_ = 0;

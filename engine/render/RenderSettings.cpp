@@ -21,6 +21,7 @@ void RenderSettings::Reset() {
     sunDirection = Vec3(0.3f, -0.8f, 0.5f);
     sunColor = Color(1.f, 0.96f, 0.88f, 1.f);
     sunIntensity = 1.f;
+    terrainDetail = false;
     clouds.clear();
     cloudCover = 0.8f;
     cloudScale = 0.35f;
@@ -58,6 +59,10 @@ void RenderSettings::Apply(const nlohmann::json& r) {
         return;
     }
     ReadColor(r, "ambient", ambientLight);
+    if (r.contains("terrainDetail")) {
+        if (r["terrainDetail"].is_boolean()) terrainDetail = r["terrainDetail"].get<bool>();
+        else Log::Error("Scene render settings: \"terrainDetail\" should be true or false");
+    }
     if (r.contains("fog")) {
         const auto& f = r["fog"];
         if (f.is_boolean()) {

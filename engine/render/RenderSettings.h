@@ -28,6 +28,12 @@ struct RenderSettings {
     // A cloud layer drifting over the sky: a tiling texture (cover in alpha) by name, empty
     // for a clear sky; how strongly it covers (0..1), its scale (tiles per unit of the
     // sky plane) and its drift in tiles per second.
+    // How much of the sea's look is drawn (RenderDevice::SetWaterDetail): 0 or 1; set by
+    // the quality levels, not by scenes.
+    static inline int waterDetail = 1;
+    // A ground grain texture over the terrain's colours ("terrainDetail" in a scene's render
+    // settings). Off by default: on the software renderer it costs a fifth of the frame.
+    static inline bool terrainDetail = false;
     static inline std::string clouds;
     static inline float cloudCover = 0.8f;
     static inline float cloudScale = 0.35f;

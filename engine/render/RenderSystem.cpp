@@ -134,14 +134,16 @@ std::shared_ptr<Material>& TerrainMaterial() {
         auto t = std::make_shared<Material>();
         t->name = "terrain";
         t->vertexColors = true;
-        // Grain over the height and slope colours; the texture is mid-grey on average, so
-        // the colour doubles it back.
-        if (auto detail = Resources::Load<Texture>("world/terrain_detail")) {
-            t->SetMainTexture(detail);
-            t->color = Color(2.f, 2.f, 2.f, 1.f);
-        }
         return t;
     }();
+    // Grain over the height and slope colours (the higher quality levels): the texture is
+    // mid-grey on average, so the colour doubles it back.
+    static std::shared_ptr<Texture> detail = Resources::Load<Texture>("world/terrain_detail");
+    const bool grain = RenderSettings::terrainDetail && detail;
+    if (grain != (m->mainTexture() != nullptr)) {
+        m->SetMainTexture(grain ? detail : nullptr);
+        m->color = grain ? Color(2.f, 2.f, 2.f, 1.f) : Color::White();
+    }
     return m;
 }
 
@@ -321,6 +323,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
     env.time = Time::time();
     dev->SetEnvironment(env);
     dev->SetWaterDepth({});
+    dev->SetWaterDetail(RenderSettings::waterDetail);
     {
         CloudLayer cl;
         if (!RenderSettings::clouds.empty()) {

@@ -144,6 +144,7 @@ void Terrain::Generate() try {
         }
         for (auto& f : j["features"]) all.push_back(f);
     }
+    tints_.clear();
     for (auto& f : all) {
         if (!f.is_object()) continue;
         std::string kind = f.value("kind", "");
@@ -235,6 +236,21 @@ void Terrain::Generate() try {
                     if (w > 0) h = Mathf::LerpUnclamped(h, bestH, w);
                 }
             });
+        } else if (kind == "tint") {
+            // Colour only: {"center": [x, z], "radius", "blend", "color": [r, g, b], "strength"}.
+            Tint t;
+            auto c = f.value("center", nlohmann::json::array({0, 0}));
+            auto col = f.value("color", nlohmann::json::array({0.2, 0.35, 0.15}));
+            if (c.is_array() && c.size() == 2 && col.is_array() && col.size() == 3) {
+                t.center = Vec2(c[0].get<float>(), c[1].get<float>());
+                t.radius = std::max(1.f, radius);
+                t.blend = Mathf::Clamp(blend, 0.f, t.radius);
+                t.strength = Mathf::Clamp(f.value("strength", 1.f), 0.f, 1.f);
+                t.color = Color(col[0].get<float>(), col[1].get<float>(), col[2].get<float>(), 1.f);
+                tints_.push_back(t);
+            } else {
+                Log::Warn("Terrain: a \"tint\" needs \"center\": [x, z] and \"color\": [r, g, b]");
+            }
         } else if (kind == "rim") {
             // handled below
         } else if (!kind.empty()) {
@@ -300,6 +316,14 @@ Color Terrain::ColorAt(float x, float z) {
     if (h < sandHeight + waterLevel) c = Color::Lerp(sandColor, c, Mathf::InverseLerp(waterLevel, sandHeight + waterLevel, h) * 0.3f);
     c = Color::Lerp(c, rockColor, Mathf::InverseLerp(0.18f, 0.35f, slope));
     if (h > snowHeight) c = Color::Lerp(c, snowColor, Mathf::InverseLerp(snowHeight, snowHeight + 40.f, h));
+    for (const Tint& t : tints_) {
+        float d = glm::length(Vec2(x, z) - t.center);
+        if (d >= t.radius) continue;
+        // The edge wanders with the noise, so the painted area has no circular rim.
+        float edge = Mathf::InverseLerp(t.radius, t.radius - t.blend, d + (n - 0.5f) * t.blend * 0.8f);
+        float w = Smooth01(Mathf::Clamp01(edge)) * t.strength * (0.8f + 0.2f * n);
+        c = Color::Lerp(c, t.color, w * (1.f - Mathf::InverseLerp(0.18f, 0.35f, slope)));
+    }
     return c;
 }
 

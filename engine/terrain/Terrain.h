@@ -25,7 +25,7 @@ public:
     float noiseAmplitude = 20.f;      // metres
     float noiseScale = 400.f;         // metres per noise period of the first octave
     int octaves = 4;
-    // [{ "kind": "hill"|"mountain"|"basin"|"flat"|"road"|"ridge", ... }]  see Terrain.cpp
+    // [{ "kind": "hill"|"mountain"|"basin"|"flat"|"road"|"ridge"|"tint", ... }]  see Terrain.cpp
     nlohmann::json features = nlohmann::json::array();
     // Asset files whose "features" lists are applied after `features` (map layouts).
     std::vector<std::string> featureFiles;
@@ -74,6 +74,14 @@ public:
     uint64_t heightsVersion() const { return heightsVersion_; }
 
 private:
+    // Ground colour painted over a round area (forest floors): full inside radius - blend,
+    // fading out to nothing at radius, broken up by noise so no rim shows.
+    struct Tint {
+        Vec2 center{0.f};
+        float radius = 100.f, blend = 50.f, strength = 1.f;
+        Color color;
+    };
+    std::vector<Tint> tints_;
     bool generated_ = false;
     uint64_t heightsVersion_ = 0;
 };

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/terrain/Terrain.h"
 
 using namespace wf;
@@ -175,33 +177,114 @@ void MapBuilder::BuildRoad(const json& road, GameObject* parent) {
     GameObject* g = GameObject::Create(name);
     g->transform()->SetParent(parent->transform(), false);
     g->SetLayer(9);
-    // Short straight slabs laid on the flattened ground; bridges are built separately.
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        Vec2 a = pts[i], b = pts[i + 1];
+    // One textured strip along the whole road, on the flattened ground; bridges are built
+    // separately. Each road sits a little higher than the one before, so where two cross
+    // the later one wins instead of both flickering.
+    const float lift = 0.1f + 0.02f * float(roadLines_.size() % 10);
+    auto mesh = RoadMesh(pts, width, lift, [this](float x, float z) { return GroundY(x, z); }, waterY_ + 0.5f);
+    if (!mesh) return;
+    GameObject* surface = GameObject::Create("Surface");
+    surface->transform()->SetParent(g->transform(), false);
+    surface->SetLayer(9);
+    surface->AddComponentFromJson({{"type", "MeshFilter"}, {"shape", "plane"}}, layout);
+    surface->GetComponent<MeshFilter>()->SetMesh(mesh);
+    surface->AddComponentFromJson({{"type", "MeshRenderer"},
+                                   {"color", {asphalt.r / 0.23f, asphalt.g / 0.23f, asphalt.b / 0.25f, 1.f}},
+                                   {"texture", "world/road"},
+                                   {"castShadow", false}},
+                                  layout);
+    ++built_;
+}
+
+std::shared_ptr<Mesh> MapBuilder::RoadMesh(const std::vector<Vec2>& centre, float width, float lift,
+                                           const std::function<float(float, float)>& ground, float waterY) {
+    // Samples every 4 m or less, so the strip follows the ground's rises and dips.
+    std::vector<Vec2> c;
+    for (size_t i = 0; i + 1 < centre.size(); ++i) {
+        Vec2 a = centre[i], b = centre[i + 1];
         float len = glm::length(b - a);
-        if (!(len <= 2.f * kMaxMapExtent)) {
-            Log::Error("{}: road \"{}\" has a segment of {} m (at most {} m); segment skipped", layout, name, len,
-                       2.f * kMaxMapExtent);
-            continue;
-        }
-        int pieces = std::max(1, int(std::ceil(len / 40.f)));
-        for (int k = 0; k < pieces; ++k) {
-            Vec2 p0 = a + (b - a) * (float(k) / pieces), p1 = a + (b - a) * (float(k + 1) / pieces);
-            Vec2 mid = (p0 + p1) * 0.5f;
-            float y0 = GroundY(p0.x, p0.y), y1 = GroundY(p1.x, p1.y);
-            if (y0 < waterY_ + 0.5f && y1 < waterY_ + 0.5f) continue;  // under water: a bridge goes there
-            float seg = glm::length(p1 - p0);
-            float yaw = std::atan2(p1.x - p0.x, p1.y - p0.y) * Mathf::Rad2Deg;
-            float pitch = -std::atan2(y1 - y0, seg) * Mathf::Rad2Deg;
-            Part(g, "Slab", {mid.x, (y0 + y1) * 0.5f + 0.12f, mid.y}, {width, 0.2f, seg + 1.0f}, "box", asphalt,
-                 {pitch, yaw, 0});
-        }
-        // A round joint where the road turns, so corners have no gaps.
-        if (i + 2 < pts.size()) {
-            float y = GroundY(b.x, b.y);
-            if (y > waterY_ + 0.5f) Part(g, "Joint", {b.x, y + 0.11f, b.y}, {width, 0.2f, width}, "cylinder", asphalt, {0, 0, 0}, 10);
+        if (!(len > 0.01f) || !(len <= 2.f * kMaxMapExtent)) continue;
+        int n = std::max(1, int(std::ceil(len / 4.f)));
+        for (int k = 0; k < n; ++k) c.push_back(a + (b - a) * (float(k) / float(n)));
+    }
+    if (!c.empty() && glm::length(centre.back() - c.back()) > 0.01f) c.push_back(centre.back());
+    if (c.size() < 2 || !(width > 0.f)) return nullptr;
+    const size_t n = c.size();
+    const float half = width * 0.5f;
+    auto sideOf = [](Vec2 t) { return Vec2(t.y, -t.x); };  // to the right of travel
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "road";
+    std::vector<bool> dry(n);
+    std::vector<Vec3> mid(n);
+    float along = 0.f;
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 tin = glm::normalize(i > 0 ? c[i] - c[i - 1] : c[1] - c[0]);
+        Vec2 tout = glm::normalize(i + 1 < n ? c[i + 1] - c[i] : tin);
+        Vec2 sum = tin + tout;
+        Vec2 t = glm::length(sum) > 1e-3f ? glm::normalize(sum) : tout;
+        // Mitre: the edges of both neighbouring stretches meet at the corner.
+        float cosHalf = std::max(0.4f, glm::dot(sideOf(t), sideOf(tout)));
+        Vec2 side = sideOf(t) * (half / cosHalf);
+        if (i > 0) along += glm::length(c[i] - c[i - 1]);
+        float g = ground(c[i].x, c[i].y);
+        dry[i] = g >= waterY;
+        mid[i] = Vec3(c[i].x, g + lift, c[i].y);
+        for (int e = 0; e < 2; ++e) {
+            Vec2 p = e == 0 ? c[i] - side : c[i] + side;
+            float y = ground(p.x, p.y) + lift;  // each edge on its own ground: no overhang on a slope
+            Vertex v;
+            v.position = Vec3(p.x, y, p.y);
+            v.uv = Vec2(float(e), along / kRoadTile);
+            mesh->vertices.push_back(v);
         }
     }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (!dry[i] && !dry[i + 1]) continue;
+        uint32_t a = uint32_t(2 * i), b = a + 1, cc = a + 2, d = a + 3;
+        mesh->indices.insert(mesh->indices.end(), {a, cc, b, b, cc, d});
+    }
+    if (mesh->indices.empty()) return nullptr;
+    // Round ends of plain asphalt: where a street runs into another road the corners fill.
+    for (int end = 0; end < 2; ++end) {
+        size_t i = end == 0 ? 0 : n - 1;
+        if (!dry[i]) continue;
+        Vec2 out = end == 0 ? glm::normalize(c[0] - c[1]) : glm::normalize(c[n - 1] - c[n - 2]);
+        Vec2 right = sideOf(out);
+        uint32_t centreIdx = uint32_t(mesh->vertices.size());
+        Vertex cv;
+        cv.position = mid[i];
+        cv.uv = Vec2(0.25f, 0.3f);
+        mesh->vertices.push_back(cv);
+        const int segs = 6;
+        for (int k = 0; k <= segs; ++k) {
+            float a = Mathf::PI * float(k) / float(segs);  // from one side round the front to the other
+            Vec2 p = c[i] + (right * std::cos(a) + out * std::sin(a)) * half;
+            Vertex v;
+            v.position = Vec3(p.x, ground(p.x, p.y) + lift - 0.005f, p.y);
+            v.uv = cv.uv;
+            mesh->vertices.push_back(v);
+            if (k > 0) mesh->indices.insert(mesh->indices.end(), {centreIdx, uint32_t(centreIdx + k), uint32_t(centreIdx + k + 1)});
+        }
+    }
+    // Up-facing normals from the strip's own slope, then the winding to match them.
+    for (auto& v : mesh->vertices) v.normal = Vec3(0, 0, 0);
+    for (size_t k = 0; k + 2 < mesh->indices.size(); k += 3) {
+        Vertex& a = mesh->vertices[mesh->indices[k]];
+        Vertex& b = mesh->vertices[mesh->indices[k + 1]];
+        Vertex& d = mesh->vertices[mesh->indices[k + 2]];
+        Vec3 f = glm::cross(b.position - a.position, d.position - a.position);
+        if (f.y < 0) f = -f;
+        a.normal += f;
+        b.normal += f;
+        d.normal += f;
+    }
+    for (auto& v : mesh->vertices) {
+        float l = glm::length(v.normal);
+        v.normal = l > 1e-6f ? v.normal / l : Vec3(0, 1, 0);
+    }
+    MeshBuilder::FixWinding(*mesh);
+    mesh->MarkDirty();
+    return mesh;
 }
 
 void MapBuilder::BuildBridge(const json& b, GameObject* parent) {
@@ -328,14 +411,12 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
     float trunkH = height * 0.35f;
     // Low-poly on purpose: a forest is many trees.
     Part(tr, "Trunk", {0, trunkH * 0.5f, 0}, {0.5f, trunkH, 0.5f}, "cylinder", Color(0.36f, 0.25f, 0.15f, 1), {0, 0, 0}, 5);
-    // Leaf clumps in the crowns' texture break up their flat faces.
-    static const json leaves = {{"texture", "world/canopy"}, {"textureScale", {3.f, 2.f}}};
     if (pine)
         Part(tr, "Crown", {0, trunkH + (height - trunkH) * 0.5f, 0}, {height * 0.45f, height - trunkH, height * 0.45f},
-             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7, leaves);
+             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7);
     else
         Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
-             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6, leaves);
+             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6);
     tr->AddComponentFromJson({{"type", "DistanceObject"}}, layout);  // culled by distance on refresh ticks
     // Solid world like a house (its crown and trunk draw on the default layer): a capsule
     // as wide as the crown, so a rotor that reaches into the leaves strikes the tree.

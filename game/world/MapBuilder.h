@@ -3,12 +3,15 @@
 // bridges, the town and villages, forests, pads, harbour and landmark props, the named
 // places that missions use, and the hidden bonus-star spots. The same file's "features"
 // shape the terrain (the Terrain component lists it in its featureFiles).
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <nlohmann/json.hpp>
 #include "engine/core/Reflect.h"
 
 namespace wf {
+class Mesh;
 class Terrain;
 }
 
@@ -37,6 +40,15 @@ public:
 
     // Ground height (world y) under x, z: terrain or the water surface, whichever is higher.
     float GroundY(float x, float z) const;
+
+    // The surface of a road along its centre line: a strip `width` wide sampled every few
+    // metres, mitred at the bends so it has neither steps nor gaps, each edge laid `lift`
+    // above `ground` (world y at x, z), with round ends that close junctions; left out where
+    // the ground is under `waterY` (bridges cross there). UV: u across (0 left, 1 right), v
+    // along in tiles of kRoadTile metres. Null when there is no dry stretch.
+    static constexpr float kRoadTile = 12.f;
+    static std::shared_ptr<wf::Mesh> RoadMesh(const std::vector<wf::Vec2>& centre, float width, float lift,
+                                              const std::function<float(float, float)>& ground, float waterY);
 
 private:
     wf::GameObject* Part(wf::GameObject* parent, const std::string& name, wf::Vec3 localPos, wf::Vec3 size,

@@ -1,5 +1,7 @@
 #include "game/world/Quality.h"
 
+#include "engine/render/RenderSettings.h"
+
 #include <cmath>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -61,6 +63,8 @@ void ManageQuality::SetQuality(float i) {
         t->detailObjectDistance = GrassDistance;
     }
     Config::ObjectDistance = ObjectDistance;
+    // The sea's waves cost a software renderer dearly: plain water on the fast level.
+    RenderSettings::waterDetail = i <= 0.f ? 0 : 1;
     if (!mainCamera) mainCamera = Camera::main();
     if (mainCamera) mainCamera->farClip = CameraDistance;
 }

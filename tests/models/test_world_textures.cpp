@@ -70,7 +70,7 @@ TEST(WorldTextures, TileSeamlesslyAndMatchTheCommittedFiles) {
     fs::remove_all(dir);
     fs::path tool = fs::path(WF_BINARY).parent_path() / "gen_world_textures";
     ASSERT_EQ(std::system((tool.string() + " " + dir.string() + " > /dev/null").c_str()), 0);
-    const char* names[] = {"water_normal", "clouds", "terrain_detail", "facade", "roof", "canopy"};
+    const char* names[] = {"water_normal", "clouds", "terrain_detail", "facade", "roof", "road"};
     for (const char* n : names) {
         SCOPED_TRACE(n);
         fs::path gen = dir / "world" / (std::string(n) + ".png");
