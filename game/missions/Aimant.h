@@ -19,6 +19,7 @@ class WreckMain;
 class ManageGUI;
 class AIMain;
 namespace wf {
+class Collider;
 class Rigidbody;
 class FixedJoint;
 class AudioSource;
@@ -86,6 +87,9 @@ public:
     wf::Rigidbody* rigid() const;
     wf::FixedJoint* joint = nullptr;  // to the magnet while attached
 
+    // The load a collider entering a drop zone belongs to, when it is one that has not been
+    // delivered yet; it is marked delivered (it can never be grabbed again). Null otherwise.
+    static CanMagnet* Deliver(wf::Collider* entering);
     // Shows (or stops showing) that the magnet's reach is over the load.
     void Highlight(bool on);
     // Strips a driven car down to a plain body: no driver, engine, wheels or sounds.

@@ -150,14 +150,7 @@ void DockerBend::Start() {
     if (!myMission) myMission = MissionMain::FindMain<DockerBoat>(this);
 }
 void DockerBend::OnTriggerEnter(Collider* other) {
-    // The load's own body counts, not the wider volume that shows the magnet's reach.
-    if (!other || other->isTrigger) return;
-    GameObject* g = other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject();
-    if (g->layer() != 11 || !g->CompareTag("Aimant")) return;
-    CanMagnet* load = g->GetComponent<CanMagnet>();
-    if (!load || load->isInTrash) return;
-    load->isInTrash = true;
-    if (myMission) myMission->OneMoreTrash();
+    if (CanMagnet::Deliver(other) && myMission) myMission->OneMoreTrash();
 }
 
 void DockerBslow::Reflect(TypeBuilder<DockerBslow>& t) {

@@ -63,6 +63,22 @@ GameObject* First(const char* type) {
     return v.empty() ? nullptr : v.front();
 }
 
+// Ends the opening shot with a tap once it can be ended (after two seconds).
+class IntroTap {
+public:
+    void Step(PilotContext& c) {
+        const PilotView& v = c.view();
+        if (started_ < 0.f) started_ = v.time;
+        if (tapped_ || v.time - started_ <= 2.2f) return;
+        c.Tap({float(Screen::width()) * 0.5f, float(Screen::height()) * 0.4f});
+        tapped_ = true;
+    }
+
+private:
+    float started_ = -1.f;
+    bool tapped_ = false;
+};
+
 // Flies the sling missions: one load after the other from where it lies to the drop zone.
 class SlingPilot : public PilotRoutine {
 public:
@@ -72,11 +88,7 @@ public:
     void Step(PilotContext& c) override {
         const PilotView& v = c.view();
         if (v.missionStep != Config::mstepInGame) return;
-        if (started_ < 0.f) started_ = v.time;
-        if (!tapped_ && v.time - started_ > 2.2f) {
-            c.Tap({float(Screen::width()) * 0.5f, float(Screen::height()) * 0.4f});
-            tapped_ = true;
-        }
+        intro_.Step(c);
         magnet_ = First("Aimant");
         zone_ = First(zoneType_);
         if (magnet_ && !v.onGround) {
@@ -321,8 +333,7 @@ protected:
     const char* zoneType_;
     const char* starType_;
     float carryAbove_, setDown_;
-    float started_ = -1.f;
-    bool tapped_ = false;
+    IntroTap intro_;
     float freeHang_ = 8.f;
     GameObject* magnet_ = nullptr;
     GameObject* zone_ = nullptr;
@@ -360,11 +371,7 @@ public:
     void Step(PilotContext& c) override {
         const PilotView& v = c.view();
         if (v.missionStep != Config::mstepInGame) return;
-        if (started_ < 0.f) started_ = v.time;
-        if (!tapped_ && v.time - started_ > 2.2f) {
-            c.Tap({float(Screen::width()) * 0.5f, float(Screen::height()) * 0.4f});
-            tapped_ = true;
-        }
+        intro_.Step(c);
         GameObject* carried = PilotContext::Visible("CowNm");
         if (!carried) {
             GameObject* check = First("LadderCheck1");
@@ -408,8 +415,7 @@ public:
     }
 
 private:
-    float started_ = -1.f;
-    bool tapped_ = false;
+    IntroTap intro_;
     Watch watch_;
     std::unique_ptr<FlyTo> to_;
 };

@@ -12,13 +12,14 @@ using namespace wf;
 namespace MissionKinds {
 
 namespace {
-OneMission Record(int type, float star3, float star2, float opt1 = 0.f) {
+OneMission Record(int type, float star3, float star2, float opt1 = 0.f, float opt2 = 0.f) {
     OneMission m;
     m.Id = 0;
     m.Type = type;
     m.star3 = star3;
     m.star2 = star2;
     m.opt1 = opt1;
+    m.opt2 = opt2;
     return m;
 }
 
@@ -34,6 +35,10 @@ const std::vector<Kind>& All() {
          "mission/Kind_radar_Content", Record(Config::typeRadar, 40, 60)},
         {"cow", "cow airlift: hook the cow stuck in the fields and fly it home to its pen", 2, {-150.f, 720.f}, -110.f,
          "mission/Kind_cow_Content", Record(FlyingCowMission::kType, 2, 1)},
+        {"bridge", "bridge crossing: fly across the highway bridge, low, without touching its cars or falling under it", 1,
+         {-520.f, 128.f}, 90.f, "mission/Kind_bridge_Content", Record(Config::typeDodge, 0, 2)},
+        {"pushoff", "push-off: push the three gangster cars off the highway bridge before they get across", 1,
+         {-300.f, 138.f}, -90.f, "mission/Kind_pushoff_Content", Record(Config::typeNoEscape, 3, 2, 0, 3)},
     };
     return kinds;
 }

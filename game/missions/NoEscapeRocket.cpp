@@ -112,7 +112,7 @@ void NoEscapeRocket::missionFin() {
     if (ended_) return;
     ended_ = true;
     if (Config::currentScore == 0) {
-        Fail(FPLocalization::TS("msg_opponents_escape"));
+        Fail(EscapedText());
         return;
     }
     const int n = int(Config::currentScore);
@@ -120,6 +120,18 @@ void NoEscapeRocket::missionFin() {
     Config::winNbStar = m && n >= m->star3 ? 3 : m && n >= m->star2 ? 2 : 1;
     Config::winScore = std::to_string(n);
     if (manageMission) manageMission->SendMessage("WinMission");
+}
+
+std::string NoEscapeRocket::EscapedText() const { return FPLocalization::TS("msg_opponents_escape"); }
+
+void NoescapeMain::Start() {
+    MissionMain::Start();
+    ended_ = false;
+    const bool crash = Config::currentMISSION && Config::currentMISSION->opt3 == 1.f;
+    if (myWrite) myWrite->ecrireTopLeft(crash ? "Crash all the gangsters !" : "Push the opponents off the bridge !", 0, false);
+    Config::winScore = "0";
+    Config::currentScore = 0;
+    Config::currentScore2 = 0;
 }
 
 void NoEscapeRocket::SecondBT() {
@@ -166,3 +178,4 @@ void NoEscapeOne::AddForceExplosion() {
 
 WF_COMPONENT(NoEscapeRocket)
 WF_COMPONENT(NoEscapeOne)
+WF_COMPONENT(NoescapeMain)

@@ -36,9 +36,22 @@ public:
 
 protected:
     int SecondButtonType() const override { return 40; }
+    // The explanation when every vehicle got away.
+    virtual std::string EscapedText() const;
     static constexpr float kLockRange = 90.f, kLockAngle = 30.f;
     bool ended_ = false;
     std::vector<wf::Ptr<NoEscapeOne>> vehicles_;
+};
+
+// Push the opponents off the bridge (or crash them): the same accounting without a tool.
+class NoescapeMain : public NoEscapeRocket {
+public:
+    void Start() override;
+    static void Reflect(wf::TypeBuilder<NoescapeMain>& t) { t.Base<NoEscapeRocket>(); }
+
+protected:
+    int SecondButtonType() const override { return 0; }
+    std::string EscapedText() const override { return "All opponents are escaped..."; }
 };
 
 class NoEscapeOne : public wf::Component {

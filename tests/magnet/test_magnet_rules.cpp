@@ -152,12 +152,20 @@ struct MagnetFixture : ::testing::Test {
     OneMission record;
     void SetUp() override {
         Config::ResetForTests();
+        Init();
+        Use(Config::typeWreck, 2, 1);
+    }
+    static void Init() {
         EngineOptions o;
         o.headless = true;
         o.inMemoryPrefs = true;
         o.lang = "en";
         Engine::Init(o);
-        Use(Config::typeWreck, 2, 1);
+    }
+    // A fresh engine for the next case of a table.
+    static void Restart() {
+        Engine::Shutdown();
+        Init();
     }
     void TearDown() override {
         Engine::Shutdown();
@@ -248,12 +256,7 @@ TEST_F(MagnetFixture, GrabsOnlyLoadsThatCarryTheMagnetMarker) {
         const float y = GameObject::Find("Thing")->transform()->position().y;
         if (c.grabbed) EXPECT_GT(y, 3.f) << "it flies with the magnet";
         else EXPECT_LT(y, 1.f) << "it stays on the floor";
-        Engine::Shutdown();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        Restart();
     }
 }
 
@@ -359,12 +362,7 @@ TEST_F(MagnetFixture, AHeavyLoadMakesTheHelicopterClimbSlower) {
         Frames(150);
         const float risen = heli->position().y - y0;
         const Vec3 pull = magnet->loadPull;
-        Engine::Shutdown();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        Restart();
         return std::pair<float, Vec3>(risen, pull);
     };
     const auto [none, pullNone] = climb(0.f);
@@ -404,12 +402,7 @@ TEST_F(MagnetFixture, ATippedFreeLoadCountsOnceWhenItMayFlip) {
         crate->transform()->SetEulerAngles(c.euler + Vec3(0, 10, 0));
         Frames(3);
         EXPECT_EQ(Config::currentScore3, float(c.counted));
-        Engine::Shutdown();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        Restart();
     }
 }
 
