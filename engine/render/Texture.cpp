@@ -142,7 +142,7 @@ void Texture::Bind(int unit) {
         bool mip = mipmaps && filter == Filter::Linear && width_ > 1;
         if (mip) glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        filter == Filter::Nearest ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+                        filter == Filter::Nearest ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR);
         uploaded_ = version_;
     }
