@@ -48,7 +48,13 @@ void RescueHeli::Reflect(TypeBuilder<RescueHeli>& t) {
 
 int RescueHeli::SecondButtonType() const { return Config::typeRescueHeli; }
 
-void RescueHeli::Awake() { MissionMain::Awake(); }
+void RescueHeli::Awake() {
+    MissionMain::Awake();
+    // The goal marker of this content, not another object of that name in the scene.
+    Transform* root = transform();
+    while (root->parent()) root = root->parent();
+    if (Transform* b = root->Find("Beacon")) beacon = b;
+}
 
 void RescueHeli::Start() {
     MissionMain::Start();
