@@ -53,6 +53,39 @@ def walk(points, start_xz, heading, length):
     return out
 
 
+def route_checks(pts, route, min_ok, letter="C", marker=True):
+    """The checkpoint groups of a route through pts[1:] (the vehicle starts at pts[0]), each
+    naming the next; the drivers aim at the group's child marker "P"."""
+    checks = []
+    for i, p in enumerate(pts[1:], start=1):
+        nxt = {"nextId": "./%s/%s%d" % (route, letter, i + 1)} if i + 1 < len(pts) else {}
+        c = {"name": "%s%d" % (letter, i), "position": [round(v, 2) for v in p],
+             "components": [dict({"type": "AIChecks", "minDistanceOK": min_ok}, **nxt)]}
+        if marker:
+            c["children"] = [{"name": "P"}]
+        checks.append(c)
+    return checks
+
+
+def mission_car(name, at, ahead, first_check, wait, top, colour, extra):
+    """A car of the mission driven by its own driver (the traffic driver switched off) from
+    `at` towards `ahead`, painted `colour`; `extra` are its mission's components."""
+    return {
+        "template": "cars/Car", "name": name, "tag": "missionAI",
+        "position": [round(at[0], 2), round(at[1] + 0.6, 2), round(at[2], 2)],
+        "rotation": [0, round(yaw(at, ahead), 1), 0],
+        "components": [{"type": "AIMoveToPoint"},
+                       dict({"type": "AIMain", "firstCheck": first_check, "modeCourse": 1, "waitBegin": wait},
+                            **extra.pop("AIMain", {}))] + extra["components"],
+        "overrides": {".": {"CarAIControlLighto": {"enabled": False}, "CarControllerLighto": {"maxSpeed": top}},
+                      "Body": {"MeshRenderer": {"color": colour}}, "Roof": {"MeshRenderer": {"color": colour}}}}
+
+
+def engine_sound(volume, far):
+    return {"type": "AudioSource", "clip": "sounds/car_engine", "loop": True, "spatialBlend": 1,
+            "volume": volume, "minDistance": 8, "maxDistance": far}
+
+
 def mesh(shape, size, color, **kw):
     mf = {"type": "MeshFilter", "shape": shape, "size": size}
     mf.update({k: v for k, v in kw.items() if k in ("segments", "offset")})
@@ -88,32 +121,11 @@ def chase(mid, spec):
         # cleared of traffic for the chase).
         pts = walk(chain_pts[::-1], start, heading, length)
     route_pts, pad_pt = pts[:-1], pts[-1]
-    checks = []
-    for i, p in enumerate(route_pts[1:], start=1):
-        nxt = {"nextId": "./Route/C%d" % (i + 1)} if i + 1 < len(route_pts) else {}
-        checks.append({"name": "C%d" % i, "position": [round(v, 2) for v in p],
-                       "components": [dict({"type": "AIChecks", "minDistanceOK": 7}, **nxt)],
-                       "children": [{"name": "P"}]})
-    car_pos = [route_pts[0][0], route_pts[0][1] + 0.6, route_pts[0][2]]
-    car = {
-        "template": "cars/Car", "name": "ChaseCar", "tag": "missionAI",
-        "position": [round(v, 2) for v in car_pos], "rotation": [0, round(yaw(route_pts[0], route_pts[1]), 1), 0],
-        "components": [
-            {"type": "AIMoveToPoint"},
-            {"type": "AIMain", "firstCheck": "./Route/C1", "modeCourse": 1, "waitBegin": 2.5},
-            {"type": "TrackedObject", "BlipType": 3, "BlipSize": 1.4, "OverrideBlipColor": True,
-             "OverrideColor": [1, 0.25, 0.2, 1]},
-            {"type": "FollowCarHit"},
-            {"type": "FlipHelper"},
-            {"type": "AudioSource", "clip": "sounds/car_engine", "loop": True, "spatialBlend": 1,
-             "volume": 0.6, "minDistance": 8, "maxDistance": 160},
-        ],
-        "overrides": {
-            ".": {"CarAIControlLighto": {"enabled": False}, "CarControllerLighto": {"maxSpeed": top}},
-            "Body": {"MeshRenderer": {"color": colour}},
-            "Roof": {"MeshRenderer": {"color": colour}},
-        },
-    }
+    checks = route_checks(route_pts, "Route", 7)
+    car = mission_car("ChaseCar", route_pts[0], route_pts[1], "./Route/C1", 2.5, top, colour, {"components": [
+        {"type": "TrackedObject", "BlipType": 3, "BlipSize": 1.4, "OverrideBlipColor": True,
+         "OverrideColor": [1, 0.25, 0.2, 1]},
+        {"type": "FollowCarHit"}, {"type": "FlipHelper"}, engine_sound(0.6, 160)]})
     pad = [round(pad_pt[0], 2), round(pad_pt[1] + 0.05, 2), round(pad_pt[2], 2)]
     mission = {"name": "Mission", "components": [
         {"type": "FollowCar", "DistanceFailed": loss, "aiCar": "./ChaseCar", "waitBegin": 2.5,
@@ -293,35 +305,16 @@ def escape(mid, spec):
     else:
         pts = walk(chain_points(map_n, chain), start, heading, length)
     route_pts = pts[:-1]
-    checks = []
-    for i, p in enumerate(route_pts[1:], start=1):
-        nxt = {"nextId": "./Route/C%d" % (i + 1)} if i + 1 < len(route_pts) else {}
-        checks.append({"name": "C%d" % i, "position": [round(v, 2) for v in p],
-                       "components": [dict({"type": "AIChecks", "minDistanceOK": 7}, **nxt)],
-                       "children": [{"name": "P"}]})
+    checks = route_checks(route_pts, "Route", 7)
     cars = []
     for k in range(ESCAPE_CARS):
         at, ahead = route_pts[ESCAPE_CARS - 1 - k], route_pts[ESCAPE_CARS - k]
-        cars.append({
-            "template": "cars/Car", "name": "Getaway%d" % (k + 1), "tag": "missionAI",
-            "position": [round(at[0], 2), round(at[1] + 0.6, 2), round(at[2], 2)],
-            "rotation": [0, round(yaw(at, ahead), 1), 0],
-            "components": [
-                {"type": "AIMoveToPoint"},
-                {"type": "AIMain", "firstCheck": "./Route/C%d" % (ESCAPE_CARS - k), "modeCourse": 1, "waitBegin": 3,
-                 "balloonExplode": "fx/RocketExplosion"},
-                {"type": "NoEscapeOne"},
-                {"type": "FlipHelper"},
+        cars.append(mission_car("Getaway%d" % (k + 1), at, ahead, "./Route/C%d" % (ESCAPE_CARS - k), 3, 14, colour, {
+            "AIMain": {"balloonExplode": "fx/RocketExplosion"}, "components": [
+                {"type": "NoEscapeOne"}, {"type": "FlipHelper"},
                 {"type": "TrackedObject", "BlipType": 2, "BlipSize": 1.3, "OverrideBlipColor": True,
                  "OverrideColor": [1, 0.3, 0.2, 1]},
-                {"type": "AudioSource", "clip": "sounds/car_engine", "loop": True, "spatialBlend": 1,
-                 "volume": 0.5, "minDistance": 8, "maxDistance": 150},
-            ],
-            "overrides": {
-                ".": {"CarAIControlLighto": {"enabled": False}, "CarControllerLighto": {"maxSpeed": 14}},
-                "Body": {"MeshRenderer": {"color": colour}},
-                "Roof": {"MeshRenderer": {"color": colour}},
-            }})
+                engine_sound(0.5, 150)]}))
     pod = rocket_pod()
     pod["components"][0]["isCarMission"] = True  # faster rockets, sharper homing on the cars
     mission = {"name": "Mission", "components": [
@@ -366,24 +359,11 @@ def bridge_kind():
         pts = routes[name]
         at = min(range(len(pts)), key=lambda k: math.dist(pts[k][::2], lane[a][::2]))
         p, q = pts[at], pts[min(at + 1, len(pts) - 1)]
-        cars.append({
-            "template": "cars/Car", "name": "BridgeCar%d" % (i + 1), "tag": "missionAI",
-            "position": [round(p[0], 2), round(p[1] + 0.6, 2), round(p[2], 2)], "rotation": [0, round(yaw(p, q), 1), 0],
-            "components": [
-                {"type": "AIMoveToPoint"},
-                {"type": "AIMain", "firstCheck": "./Route%s/C%d" % (name, at + 1), "modeCourse": 1, "waitBegin": 1},
-                {"type": "DodgeCarHit"}],
-            "overrides": {".": {"CarAIControlLighto": {"enabled": False}, "CarControllerLighto": {"maxSpeed": 11}},
-                          "Body": {"MeshRenderer": {"color": colour}}, "Roof": {"MeshRenderer": {"color": colour}}}})
+        cars.append(mission_car("BridgeCar%d" % (i + 1), p, q, "./Route%s/C%d" % (name, at + 1), 1, 11, colour,
+                                {"components": [{"type": "DodgeCarHit"}]}))
     route_objs = []
     for name, pts in routes.items():
-        checks = []
-        for i, p in enumerate(pts[1:], start=1):
-            nxt = {"nextId": "./Route%s/C%d" % (name, i + 1)} if i + 1 < len(pts) else {}
-            checks.append({"name": "C%d" % i, "position": [round(v, 2) for v in p],
-                           "components": [dict({"type": "AIChecks", "minDistanceOK": 6}, **nxt)],
-                           "children": [{"name": "P"}]})
-        route_objs.append({"name": "Route" + name, "children": checks})
+        route_objs.append({"name": "Route" + name, "children": route_checks(pts, "Route" + name, 6)})
     pad = end_pad([-322.0, 0, 138.0])
     pad["components"].insert(0, {"type": "SnapToGround", "height": 0.05})
     fall = {"name": "FallBridge", "position": [-409.0, 1.5, 155.0], "components": [
@@ -402,31 +382,46 @@ def pushoff_kind():
     lane = chain_points(1, "w1")
     pts = spaced(lane[25:85])
     route_pts = pts
-    checks = []
-    for i, p in enumerate(route_pts[1:], start=1):
-        nxt = {"nextId": "./Route/C%d" % (i + 1)} if i + 1 < len(route_pts) else {}
-        checks.append({"name": "C%d" % i, "position": [round(v, 2) for v in p],
-                       "components": [dict({"type": "AIChecks", "minDistanceOK": 6}, **nxt)],
-                       "children": [{"name": "P"}]})
+    checks = route_checks(route_pts, "Route", 6)
     cars = []
     for k in range(3):
         at, ahead = route_pts[2 - k], route_pts[3 - k]
-        cars.append({
-            "template": "cars/Car", "name": "Gangster%d" % (k + 1), "tag": "missionAI",
-            "position": [round(at[0], 2), round(at[1] + 0.6, 2), round(at[2], 2)],
-            "rotation": [0, round(yaw(at, ahead), 1), 0],
-            "components": [
-                {"type": "AIMoveToPoint"},
-                {"type": "AIMain", "firstCheck": "./Route/C%d" % (3 - k), "modeCourse": 1, "waitBegin": 4},
-                {"type": "TrackedObject", "BlipType": 2, "OverrideBlipColor": True, "OverrideColor": [1, 0.3, 0.2, 1]}],
-            "overrides": {".": {"CarAIControlLighto": {"enabled": False}, "CarControllerLighto": {"maxSpeed": 9}},
-                          "Body": {"MeshRenderer": {"color": [0.1, 0.1, 0.12, 1]}},
-                          "Roof": {"MeshRenderer": {"color": [0.1, 0.1, 0.12, 1]}}}})
+        cars.append(mission_car("Gangster%d" % (k + 1), at, ahead, "./Route/C%d" % (3 - k), 4, 9, [0.1, 0.1, 0.12, 1], {
+            "components": [{"type": "TrackedObject", "BlipType": 2, "OverrideBlipColor": True,
+                            "OverrideColor": [1, 0.3, 0.2, 1]}]}))
     mission = {"name": "Mission", "components": [
         {"type": "NoescapeMain"}, {"type": "AudioSource", "clip": "sounds/ok", "playOnAwake": False},
         {"type": "QuietRoads"}]}
     root = {"name": "Kind_pushoff_Content", "children": [mission, {"name": "Route", "children": checks}] + cars}
     return {"comment": "Generated by tools/gen_pursuit.py: the push-off kind.", "root": root}
+
+
+# Boat chases on the second map's sea lanes (the routes the traffic boats keep to): id ->
+# (lane points of traffic/Movers2 "SeaRoute" by name, wait before the boat leaves, loss
+# distance, hull colour).
+BOAT_CHASES = {
+    25: (["S31", "S32", "S33", "S34", "S35", "S36", "S1", "S2", "S3", "S4"], 14.0, 90, [0.85, 0.85, 0.9, 1]),
+    40: (["S7", "S8", "S9", "S10", "S11", "S12", "S13", "S14", "S15"], 24.0, 90, [0.2, 0.45, 0.7, 1]),
+}
+
+
+def boat_chase(mid, spec):
+    names, wait, loss, colour = spec
+    with open(os.path.join(ROOT, "assets/templates/traffic/Movers2.json")) as f:
+        movers = json.load(f)
+    lane = {c["name"]: c["position"] for c in next(c for c in movers["children"] if c["name"] == "SeaRoute")["children"]}
+    pts = [lane[n] for n in names]
+    checks = route_checks(pts, "Route", 12, "B", marker=False)
+    boat = {"template": "movers/Boat", "name": "ChaseBoat", "position": [pts[0][0], 2.0, pts[0][2]],
+            "rotation": [0, round(yaw(pts[0], pts[1]), 1), 0],
+            "components": [{"type": "TrackedObject", "BlipType": 1, "BlipSize": 1.4, "OverrideBlipColor": True,
+                            "OverrideColor": [1, 0.8, 0.2, 1]}],
+            "overrides": {".": {"BoatMove": {"firstCheck": "./Route/B1", "MAXSPEED": 8}}}}
+    mission = {"name": "Mission", "components": [
+        {"type": "BoatChasing", "boat": "./ChaseBoat", "boatMove": "./ChaseBoat", "loseDistance": loss, "waitGo": wait}]}
+    radar = {"template": "radar/Radar", "overrides": {".": {"playerRadar": {"car": "./ChaseBoat"}}}}
+    root = {"name": "M%d_Content" % mid, "children": [mission, boat, {"name": "Route", "children": checks}, radar]}
+    return {"comment": "Generated by tools/gen_pursuit.py: the boat chase of mission %d." % mid, "root": root}
 
 
 def write(mid, data):
@@ -442,6 +437,8 @@ def main():
         write(mid, roadblock(mid, spec))
     for mid, spec in ESCAPES.items():
         write(mid, escape(mid, spec))
+    for mid, spec in BOAT_CHASES.items():
+        write(mid, boat_chase(mid, spec))
     for name, data in (("bridge", bridge_kind()), ("pushoff", pushoff_kind())):
         path = os.path.join(ROOT, "assets/templates/mission/Kind_%s_Content.json" % name)
         with open(path, "w") as f:

@@ -1,7 +1,6 @@
 #include "game/missions/ChaseMission1.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -31,11 +30,7 @@ float RadarMission::chasingProgress = 0.f;
 bool RadarMission::isCHASING = false;
 
 namespace {
-std::string Fixed(double v, int decimals) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
+std::string Fixed(double v, int decimals) { return MissionMain::Decimals(v, decimals); }
 void Show(GameObject* g, bool on) {
     if (g && g->activeSelf() != on) g->SetActive(on);
 }

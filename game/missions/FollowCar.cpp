@@ -19,6 +19,7 @@
 #include "game/helicopter/Spinners.h"
 #include "game/traffic/AIMain.h"
 #include "game/traffic/AiHelicopter.h"
+#include "game/traffic/BoatMove.h"
 #include "game/traffic/CarAIControlLighto.h"
 #include "game/traffic/CarControllerLighto.h"
 #include "game/traffic/LigtoFastTraffic.h"
@@ -275,6 +276,89 @@ void FollowMeCopter::missionFailed() {
     Fail(FPLocalization::TS("msg_outrun"));
 }
 
+// ---- BoatChasing ----
+
+void BoatChasing::Reflect(TypeBuilder<BoatChasing>& t) {
+    t.Base<MissionMain>();
+    t.Field("boat", &BoatChasing::boat)
+        .Field("boatMove", &BoatChasing::boatMove)
+        .Field("loseDistance", &BoatChasing::loseDistance)
+        .Field("waitGo", &BoatChasing::waitGo);
+}
+
+int BoatChasing::Stars(float maxDistance) { return FollowStars(std::floor(maxDistance)); }
+
+void BoatChasing::Awake() {
+    MissionMain::Awake();
+    if (myWrite) myWrite->hasFailedExplication = false;
+}
+
+void BoatChasing::Start() {
+    MissionMain::Start();
+    Config::winScore = "0";
+    Config::currentScore = 0;
+    if (boatMove) boatMove->SetEnabled(false);
+    if (myWrite) {
+        myWrite->InstructionMsg(FPLocalization::Item("level_help_message_chase_boat", 0), 8.f, 0.5f);
+        myWrite->ecrireTopLeft(FPLocalization::TS("msg_follow_boat"), 0, true);
+        if (boat) myWrite->radarTarget = boat;
+    }
+}
+
+void BoatChasing::Update() {
+    MissionMain::Update();
+    checkDistance();
+    Waiting();
+    if (!isLose && !check2 && boatMove && boatMove->isFinnish) {
+        missionFin();
+        check2 = true;
+    }
+    Trace::Set("follow.distance", distance);
+    Trace::Set("follow.max", maxDistance);
+    Trace::Set("follow.arrived", check2);
+}
+
+void BoatChasing::Waiting() {
+    if (waited) return;
+    if (waitGo > 0.f) {
+        waitGo -= FrameTime();
+        return;
+    }
+    if (boatMove) boatMove->SetEnabled(true);
+    waited = true;
+}
+
+void BoatChasing::checkDistance() {
+    if (!waited || isFinnished || isLose || !boat || !player) return;
+    distance = glm::distance(player->position(), boat->position());
+    if (distance > loseDistance) {
+        lose();
+        isLose = true;
+        return;
+    }
+    maxDistance = std::max(maxDistance, distance);
+    Config::currentScore = maxDistance;
+    Config::winScore = OneDecimal(distance);
+}
+
+void BoatChasing::lose() {
+    if (isFinnished) return;
+    if (boatMove) boatMove->ForceFinnish();
+    Fail(FPLocalization::TS("outrun"));
+}
+
+void BoatChasing::missionFin() {
+    if (Config::Step == Config::stepFinFailed || isLose || isFinnished) return;
+    isFinnished = true;
+    if (Config::currentScore != 0) {
+        Config::winNbStar = Stars(Config::currentScore);
+        Config::winScore = OneDecimal(maxDistance);
+        if (manageMission) manageMission->SendMessage("WinMission");
+    } else {
+        Fail(FPLocalization::TS("outrun"));
+    }
+}
+
 void QuietRoads::Awake() {
     LigtoFastTraffic::desibleSpawn = true;
     LigtoFastTraffic::inMission = true;
@@ -377,6 +461,7 @@ void DumpSFX::playSFX(Transform* camera, Transform* object) {
 WF_COMPONENT(FollowCar)
 WF_COMPONENT(FollowCarHit)
 WF_COMPONENT(QuietRoads)
+WF_COMPONENT(BoatChasing)
 WF_COMPONENT(ParcoursInit)
 WF_COMPONENT(FollowMeCopter)
 WF_COMPONENT(followAICar)

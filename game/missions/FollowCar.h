@@ -93,6 +93,31 @@ private:
     wf::Ptr<AiMove> move_;
 };
 
+// Follow a boat: it sets off after `waitGo`; falling further behind than `loseDistance` (plain
+// 3D distance) loses; the boat's arrival wins at once, graded by the largest distance.
+class BoatChasing : public MissionMain {
+public:
+    wf::Ptr<wf::Transform> boat;
+    wf::Ptr<BoatMove> boatMove;
+    float loseDistance = 100.f;
+    float waitGo = 0.f;
+    bool waited = false;
+    float distance = 0.f, maxDistance = 0.f;
+    bool isFinnished = false, isLose = false, check2 = false;
+
+    void Waiting();
+    void checkDistance();
+    void lose();
+    void missionFin();
+    // Stars from the largest distance, truncated to whole metres.
+    static int Stars(float maxDistance);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    static void Reflect(wf::TypeBuilder<BoatChasing>& t);
+};
+
 // On a mission's content: the town traffic keeps off the roads while the mission runs (a
 // chased car or a road block needs the road), and comes back when the content is cleared.
 class QuietRoads : public wf::Component {

@@ -31,6 +31,7 @@ public:
         GameObject* car = PilotContext::Visible("ChaseCar");
         const bool heli = !car;
         if (!car) car = PilotContext::Visible("PoliceHeli");
+        if (!car) car = PilotContext::Visible("ChaseBoat");
         if (!car) {
             // Nothing to follow: hold where we are.
             if (!hover_) hover_ = std::make_unique<HoverOver>(v.position);
@@ -68,3 +69,4 @@ private:
 }  // namespace
 
 WF_PILOT_ROUTINE(8, CarChasePilot)
+WF_PILOT_ROUTINE(43, CarChasePilot)

@@ -9,11 +9,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/physics/Collider.h"
 #include "game/controls/PilotRoutine.h"
+#include "game/core/Clignote.h"
 #include "game/core/Config.h"
 #include "game/missions/FlyingCowMission.h"
 
@@ -96,7 +98,10 @@ public:
             // The free hang is the longest the rope has been seen under a climbing helicopter.
             if (hang > freeHang_ && hang < 20.f) freeHang_ = hang;
         }
-        if (zone_ && !LoadsLeft().empty()) {
+        // The pad blinks once everything is delivered: land.
+        GameObject* padNow = PilotContext::Visible("EndMission");
+        Clignote* blink = padNow ? padNow->GetComponent<Clignote>() : nullptr;
+        if (zone_ && !LoadsLeft().empty() && !(blink && blink->isWarning)) {
             Work(c);
             return;
         }
@@ -118,7 +123,7 @@ protected:
     std::vector<GameObject*> LoadsLeft() {
         std::vector<GameObject*> out;
         for (GameObject* g : PilotContext::VisibleWith("CanMagnet")) {
-            if (InsideZone(zone_, g->transform()->position(), 0.5f) && g != carried_) continue;
+            if (g != carried_ && (delivered_.count(g) || InsideZone(zone_, g->transform()->position(), 0.5f))) continue;
             out.push_back(g);
         }
         return out;
@@ -273,7 +278,8 @@ protected:
                 setDownY_ = std::max(floorY, setDownY_ - (setDownY_ - floorY > 3.f ? 1.2f : 0.5f) * v.dt);
                 CarryTowards(c, load, goal, setDownY_, 2.f);
                 if (!onMagnet && glm::length(load.position - magnet) > loadReach_ + 1.f) {
-                    // Let go: off for the next one, from a little higher.
+                    // Let go in the zone: that one is done, even if it rolls out of it.
+                    delivered_.insert(load_);
                     load_ = nullptr;
                     carried_ = nullptr;
                 }
@@ -340,6 +346,7 @@ protected:
     GameObject* load_ = nullptr;
     GameObject* carried_ = nullptr;
     std::vector<GameObject*> stars_;
+    std::set<GameObject*> delivered_;
     Phase phase_ = Phase::ToLoad;
     float restY_ = 0.f, loadReach_ = 1.f, lowerFor_ = 0.f, slackFor_ = 0.f, liftFrom_ = 0.f, liftFor_ = 0.f;
     float setDownY_ = 0.f;

@@ -29,6 +29,14 @@ const Kind* requested = nullptr;
 const std::vector<Kind>& All() {
     // Starts are on open, level ground of the maps (the layouts' flat areas).
     static const std::vector<Kind> kinds = {
+        {"sheep", "herding: drive the five sheep home to the farm; every sheep hurt costs a star", 1,
+         {240.f, 485.f}, 0.f, "mission/Kind_sheep_Content", Record(Config::typeBirds, 0, 1, 0)},
+        {"bleating", "herding: the sheep stop and bleat at every waypoint; fly close again to move them on", 1,
+         {240.f, 485.f}, 0.f, "mission/Kind_bleating_Content", Record(Config::typeBirds, 0, 1, 2)},
+        {"wolves", "herding: frighten the five wolves off the property against the clock", 1, {240.f, 485.f}, 0.f,
+         "mission/Kind_wolves_Content", Record(Config::typeBirds, 0, 120, 1)},
+        {"boars", "wild animals on the route: reach the pad before the countdown; every animal hit costs a star",
+         2, {186.f, 445.f}, 180.f, "mission/Kind_boars_Content", Record(Config::typePedestrian, 0, 1, 60)},
         {"chase", "car chase: stay close to the fleeing car until it is caught", 1, {230.f, -420.f}, 0.f,
          "mission/Kind_chase_Content", Record(Config::typeNoEscape, 40, 60)},
         {"radar", "radar search: find the vehicle shown on the radar and stay close to it", 2, {700.f, -800.f}, 45.f,

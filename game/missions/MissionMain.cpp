@@ -1,5 +1,7 @@
 #include "game/missions/MissionMain.h"
 
+#include <cstdio>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -139,6 +141,12 @@ void MissionMain::Fail(const std::string& explanation) {
         myWrite->failedExplication = explanation;
     }
     if (manageMission) manageMission->SendMessage("LostMission");
+}
+
+std::string MissionMain::Decimals(double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
 }
 
 bool MissionMain::IsHelicopter(const Collider* c) { return c && c->gameObject()->layer() == 8; }

@@ -56,6 +56,8 @@ public:
     // Loses the mission, with the explanation shown under the lose message.
     void Fail(const std::string& explanation);
 
+    // A number as the HUD shows it: `decimals` digits after the point ("12.3" for 1).
+    static std::string Decimals(double v, int decimals);
     // True for the helicopter's colliders (layer 8).
     static bool IsHelicopter(const wf::Collider* c);
     // The main component a trigger of the content belongs to: on its parents, else on "Mission".

@@ -299,6 +299,24 @@ TEST_F(MagnetFixture, HoldsALoadThroughAFlightAndLetsGoOnTheSecondButton) {
     EXPECT_TRUE(magnet->AttachedObj.empty());
 }
 
+TEST_F(MagnetFixture, WhenTheMissionIsLostTheSlingFallsFreeWithItsLoad) {
+    Load(WreckContent(json::array({LoadObj("OldCar", {0, 0.7f, 0})})));
+    CanMagnet* car = LoadAt("OldCar");
+    DipOnto(1.4f);
+    ASSERT_TRUE(car->isConnect);
+    MoveHeli({0, 40, 0}, 3.f);
+    Frames(50);
+    Rigidbody* top = GameObject::Find("FirstJoin")->GetComponent<Rigidbody>();
+    const float hook = top->position().y;
+    const float carY = car->transform()->position().y;
+    Config::Step = Config::stepFinFailed;  // a crash
+    Frames(60);
+    EXPECT_FALSE(top->isKinematic);
+    EXPECT_LT(top->position().y, hook - 5.f) << "no longer held at the hook";
+    EXPECT_LT(car->transform()->position().y, carY - 4.f) << "what hangs on it comes down too";
+    EXPECT_NEAR(GameObject::Find("Player")->transform()->position().y, 40.f, 0.1f);
+}
+
 TEST_F(MagnetFixture, SeveralLoadsHangAtOnceAndOnePressReleasesThemAll) {
     Load(WreckContent(json::array({LoadObj("A", {0, 0.7f, 0}), LoadObj("B", {6, 0.7f, 0})})));
     CanMagnet* a = LoadAt("A");

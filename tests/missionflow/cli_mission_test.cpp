@@ -42,10 +42,10 @@ TEST(CliMission, RefusesNumbersOutsideTheCatalogue) {
 }
 
 TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
-    // Mission 25 lives on the second map; without content yet it says so and flies on freely.
+    // Mission 22 lives on the second map; without content yet it says so and flies on freely.
     const std::string profile = Tmp("profile"), trace = Tmp("trace.jsonl"), log = Tmp("run.log");
     fs::remove_all(profile);
-    ASSERT_EQ(RunGame("--mission 25 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
+    ASSERT_EQ(RunGame("--mission 22 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
     std::ifstream in(trace);
     std::string line, last;
     while (std::getline(in, line)) last = line;
@@ -57,7 +57,7 @@ TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
     EXPECT_EQ(v["progress.stars"], 0);
     EXPECT_TRUE(v.contains("mission.stars") && v.contains("mission.score"));
     const std::string out = Read(log);
-    EXPECT_NE(out.find("mission/M25_Content"), std::string::npos) << "the error names the missing template";
+    EXPECT_NE(out.find("mission/M22_Content"), std::string::npos) << "the error names the missing template";
     fs::remove_all(profile);
     fs::remove(trace);
     fs::remove(log);

@@ -109,7 +109,7 @@ TEST(EscapeLeftAlone, EveryVehicleGetsAwayAndTheMissionIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(Chases, PilotWinsPursuit,
                          ::testing::Values(Win{3, 130.f, 3}, Win{12, 130.f, 3}, Win{18, 130.f, 3},
-                                           Win{21, 130.f, 3}),
+                                           Win{21, 130.f, 3}, Win{25, 130.f, 3}, Win{40, 130.f, 3}),
                          [](const auto& info) { return "M" + std::to_string(info.param.id); });
 
 TEST(PursuitLeftAlone, TheCarGetsAwayAndTheMissionIsLost) {

@@ -44,6 +44,19 @@ TEST(FollowStars, SmallestLargestDistanceGradesBest) {
     Config::ResetForTests();
 }
 
+TEST(BoatChasingStars, TheLargestDistanceIsTruncatedToWholeMetres) {
+    Config::ResetForTests();
+    InitMissions::setAllMissions();
+    Config::currentMISSION = &Config::AllMissions[24];  // mission 25: 35 and 50
+    ASSERT_EQ(Config::currentMISSION->Id, 25);
+    struct Case {
+        float max;
+        int stars;
+    } cases[] = {{35.9f, 3}, {36.f, 2}, {50.9f, 2}, {51.f, 1}};
+    for (const Case& c : cases) EXPECT_EQ(BoatChasing::Stars(c.max), c.stars) << c.max;
+    Config::ResetForTests();
+}
+
 namespace {
 // A helicopter "Player", a car with a driver and its route, the chase and its hidden pad.
 struct ChaseFixture : ::testing::Test {

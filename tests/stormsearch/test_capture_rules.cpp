@@ -19,20 +19,11 @@
 #include "game/screens/Write.h"
 #include "game/traffic/CarAIControlLighto.h"
 #include "game/world/Weather.h"
+#include "MissionScene.h"
 
 using namespace wf;
 using nlohmann::json;
 
-class CaptureManagerProbe : public Component {
-public:
-    std::vector<std::string> calls;
-    void WinMission() { calls.push_back("WinMission"); }
-    void LostMission() { calls.push_back("LostMission"); }
-    static void Reflect(TypeBuilder<CaptureManagerProbe>& t) {
-        t.Method("WinMission", &CaptureManagerProbe::WinMission).Method("LostMission", &CaptureManagerProbe::LostMission);
-    }
-};
-WF_COMPONENT(CaptureManagerProbe)
 
 namespace {
 
@@ -126,43 +117,19 @@ json BaseScene(json content) {
                   {"fogColor", {0.6, 0.7, 0.8, 1}},
                   {"fogDensity", 0.002},
                   {"ambientColor", {0.4, 0.45, 0.5, 1}}}}}},
-              {{"name", "Missions"}, {"components", {{{"type", "CaptureManagerProbe"}}}}},
+              {{"name", "Missions"}, {"components", {{{"type", "ManagerProbe"}}}}},
               content}}};
 }
 
-struct CaptureFixture : ::testing::Test {
-    OneMission record;
+struct CaptureFixture : MissionScene {
     void SetUp() override {
-        Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        MissionScene::SetUp();
         record.Id = 39;
         record.Type = Config::typeSpotlightFind;
         record.star3 = 50;
         record.star2 = 60;
-        Config::currentMISSION = &record;
-        HelicopterController::heliCrash = false;
     }
-    void TearDown() override {
-        Time::SetTimeScale(1.f);
-        HelicopterController::heliCrash = false;
-        Engine::Shutdown();
-        Config::ResetForTests();
-    }
-    void Load(const json& content) {
-        ASSERT_TRUE(SceneManager::LoadSceneFromJson(BaseScene(content), "capture-rules"));
-        Config::Step = Config::stepInGame;
-        Frames(2);
-        // The content comes after the map's weather has started, as a launched mission does.
-        if (GameObject* c = Obj("M0Content"); c && !c->activeSelf()) c->SetActive(true);
-        Frames(2);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(1.f / 50.f);
-    }
+    void Load(const json& content) { LoadWithContent(BaseScene(content), "M0Content"); }
     void MoveTo(Vec3 p, float yawDeg = 0.f) {
         Transform* t = GameObject::Find("Player")->transform();
         t->SetPosition(p);
@@ -174,11 +141,7 @@ struct CaptureFixture : ::testing::Test {
         const float h = 20.f;
         MoveTo({kTarget.x, kTarget.y + h, kTarget.z - h / std::tan(glm::radians(24.f))});
     }
-    std::vector<std::string>& Calls() {
-        return GameObject::Find("Missions")->GetComponent<CaptureManagerProbe>()->calls;
-    }
     Write* W() { return GameObject::Find("Main Camera")->GetComponent<Write>(); }
-    GameObject* Obj(const std::string& path) { return GameObject::FindIncludingInactive(path); }
 };
 
 TEST_F(CaptureFixture, SearchAreaThenSearchlightThenCaptureWithoutPause) {

@@ -1,5 +1,6 @@
-// The night searches played through the game binary, headless: the built-in pilot sweeps the
-// searchlight until the hidden target is captured, the mission is won and its stars stored.
+// The night searches and the storm summits played through the game binary, headless: the
+// built-in pilot sweeps the searchlight until the hidden target is captured, or flies through the
+// storm to the summit and back; the mission is won and its stars stored.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -57,14 +58,14 @@ int StoredStars(const fs::path& profile, int id) {
     return stars;
 }
 
-// Keys in the profile besides the first-launch stamp.
+// Keys a kind's run could have left in the profile (none should be there).
 std::vector<std::string> StoredKeys(const fs::path& profile) {
     wf::EngineOptions o;
     o.headless = true;
     o.profileDir = profile.string();
     wf::Engine::Init(o);
     std::vector<std::string> keys;
-    for (const char* k : {"mission_0", "mission_900", "stars", "MissionEnter0", "MissionEnter900"})
+    for (const char* k : {"mission_0", "mission_900", "MissionEnter0", "MissionEnter900"})
         if (wf::Prefs::HasKey(k)) keys.push_back(k);
     wf::Engine::Shutdown();
     return keys;
@@ -106,10 +107,13 @@ TEST_P(PilotWinsCaptureKind, AndNothingIsStored) {
     GameRun r = Play("--mission-kind " + kind, kind, 60.f);
     ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
     bool rising = false, won = false;
+    int owned = -1;
     for (const json& v : r.samples) {
         rising |= v.value("capture.gauge", 0) > 0 && v.value("game.Step", 0) == 1;
         won |= v.value("game.Step", 0) == 9 && v.value("game.MissionStep", 0) == 3;
+        if (won && owned < 0) owned = v.value("progress.stars", -1);
     }
+    EXPECT_EQ(owned, 0) << "the kind's win adds no stars";
     EXPECT_TRUE(rising) << "see " << r.log;
     EXPECT_TRUE(won) << "see " << r.log;
     EXPECT_EQ(StoredKeys(r.profile), std::vector<std::string>{});
@@ -117,6 +121,53 @@ TEST_P(PilotWinsCaptureKind, AndNothingIsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PilotWinsCaptureKind, ::testing::Values("chase", "radar"));
+
+// The animal kinds: the pilot drives the herd out (or reaches the pad over the wild animals)
+// without hurting any, for three stars that are not stored.
+class PilotWinsAnimalKind : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PilotWinsAnimalKind, WithoutHurtingAnyAndNothingStored) {
+    const std::string kind = GetParam();
+    GameRun r = Play("--mission-kind " + kind, kind, 200.f);
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int stars = 0, out = 0, owned = -1;
+    for (const json& v : r.samples) {
+        if (v.value("game.Step", 0) == 1 && v.value("game.MissionStep", 0) == 2) out = std::max(out, v.value("herd.out", 0));
+        if (v.value("game.Step", 0) == 9 && stars == 0) stars = v.value("mission.stars", 0);
+        if (stars > 0 && owned < 0) owned = v.value("progress.stars", -1);  // the win screen is up
+    }
+    EXPECT_EQ(owned, 0) << "the kind's win adds no stars";
+    EXPECT_EQ(stars, 3) << "see " << r.log;
+    if (kind != "boars") EXPECT_GE(out, 4) << "the animals went out one by one";
+    EXPECT_EQ(StoredKeys(r.profile), std::vector<std::string>{});
+    fs::remove_all(r.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PilotWinsAnimalKind, ::testing::Values("sheep", "bleating", "wolves", "boars"));
+
+TEST(AnimalKindLeftAlone, TheCountdownRunsOutAndTheMissionIsLost) {
+    const std::string base = "wf_kind_boars_idle_" + std::to_string(::getpid());
+    const fs::path profile = fs::temp_directory_path() / base, trace = fs::temp_directory_path() / (base + ".jsonl");
+    const std::string log = trace.string() + ".log";
+    const std::string cmd = std::string(WF_BINARY) + " --headless --mission-kind boars --seconds 66 --dt 0.02 --trace " +
+                            trace.string() + " --trace-every 1 --profile " + profile.string() + " > " + log + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(trace);
+    std::string line, last;
+    double lostAt = -1;
+    while (std::getline(in, line)) {
+        const json j = json::parse(line, nullptr, false);
+        if (j.is_discarded()) continue;
+        if (lostAt < 0 && j["values"].value("game.Step", 0) == 6) lostAt = j.value("t", 0.0);
+        last = line;
+    }
+    EXPECT_GT(lostAt, 58.0) << "see " << log;
+    EXPECT_LT(lostAt, 64.0) << "see " << log;
+    EXPECT_EQ(json::parse(last)["values"].value("screens.shown", std::string()), "LostUI");
+    fs::remove_all(profile);
+    fs::remove(trace);
+    fs::remove(log);
+}
 
 TEST(CliMissionKind, AnUnknownKindIsRefusedWithTheNames) {
     const std::string log = (fs::temp_directory_path() / ("wf_kind_bad_" + std::to_string(::getpid()))).string();
