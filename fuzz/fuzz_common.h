@@ -26,7 +26,11 @@ inline void QuietEngine() {
 
 inline const std::filesystem::path& Scratch() {
     static const std::filesystem::path dir = [] {
-        auto p = std::filesystem::temp_directory_path() / ("wf_fuzz_" + std::to_string(getpid()));
+        // In memory when the machine has it: the store target syncs its file on every input.
+        const std::filesystem::path shm = "/dev/shm";
+        std::error_code ec;
+        const auto base = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+        auto p = base / ("wf_fuzz_" + std::to_string(getpid()));
         std::filesystem::create_directories(p);
         return p;
     }();

@@ -133,21 +133,25 @@ void AnimationMixer::Apply() {
         float v = t.sum / t.weight;
         const std::string& p = t.property;
         auto axis = [&](size_t prefix) { return p.size() == prefix + 2 && p[prefix] == '.' ? AxisIndex(p[prefix + 1]) : -1; };
-        if (p.rfind("localPosition", 0) == 0 && axis(13) >= 0) {
+        // Each axis is looked up once: the index that is checked is the index that is written.
+        const int posAxis = p.rfind("localPosition", 0) == 0 ? axis(13) : -1;
+        const int eulerAxis = p.rfind("localEulerAngles", 0) == 0 ? axis(16) : -1;
+        const int scaleAxis = p.rfind("localScale", 0) == 0 ? axis(10) : -1;
+        if (posAxis >= 0 && posAxis < 3) {
             auto& w = tw[t.go];
             w.hasPos = true;
-            w.setPos[axis(13)] = true;
-            w.pos[axis(13)] = v;
-        } else if (p.rfind("localEulerAngles", 0) == 0 && axis(16) >= 0) {
+            w.setPos[posAxis] = true;
+            w.pos[posAxis] = v;
+        } else if (eulerAxis >= 0 && eulerAxis < 3) {
             auto& w = tw[t.go];
             w.hasEuler = true;
-            w.setEuler[axis(16)] = true;
-            w.euler[axis(16)] = v;
-        } else if (p.rfind("localScale", 0) == 0 && axis(10) >= 0) {
+            w.setEuler[eulerAxis] = true;
+            w.euler[eulerAxis] = v;
+        } else if (scaleAxis >= 0 && scaleAxis < 3) {
             auto& w = tw[t.go];
             w.hasScale = true;
-            w.setScale[axis(10)] = true;
-            w.scale[axis(10)] = v;
+            w.setScale[scaleAxis] = true;
+            w.scale[scaleAxis] = v;
         } else if (p == "active") {
             bool on = v > 0.5f;
             if (t.go->activeSelf() != on) t.go->SetActive(on);

@@ -47,11 +47,6 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
     for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
 }
 
-std::string ObjectPath(const GameObject* go) {
-    std::string p = go->name();
-    for (Transform* t = go->transform()->parent(); t; t = t->parent()) p = t->gameObject()->name() + "/" + p;
-    return p;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- scene objects

@@ -1,4 +1,5 @@
 #include "engine/gui/GUIStyle.h"
+#include "engine/core/JsonNumbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,23 +139,30 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
     return false;
 }
 
+// Borders, paddings and sizes in pixels: far beyond any screen is refused by clamping.
+constexpr int kMaxOffset = 16384;
+constexpr int kMaxFontSize = 1024;
+
 bool ReadOffset(const nlohmann::json& j, RectOffset& o) {
     if (j.is_number()) {
-        int v = j.get<int>();
+        int v = JsonInt(j, 0, -kMaxOffset, kMaxOffset);
         o = {v, v, v, v};
         return true;
     }
     if (j.is_array() && j.size() == 4) {
         for (auto& v : j)
             if (!v.is_number()) return false;
-        o = {j[0].get<int>(), j[1].get<int>(), j[2].get<int>(), j[3].get<int>()};
+        o = {JsonInt(j[0], 0, -kMaxOffset, kMaxOffset), JsonInt(j[1], 0, -kMaxOffset, kMaxOffset),
+             JsonInt(j[2], 0, -kMaxOffset, kMaxOffset), JsonInt(j[3], 0, -kMaxOffset, kMaxOffset)};
         return true;
     }
     if (j.is_object()) {
-        o.left = j.value("left", o.left);
-        o.right = j.value("right", o.right);
-        o.top = j.value("top", o.top);
-        o.bottom = j.value("bottom", o.bottom);
+        for (const char* side : {"left", "right", "top", "bottom"})
+            if (auto it = j.find(side); it != j.end() && !it->is_number()) return false;
+        o.left = JsonInt(j, "left", o.left, -kMaxOffset, kMaxOffset);
+        o.right = JsonInt(j, "right", o.right, -kMaxOffset, kMaxOffset);
+        o.top = JsonInt(j, "top", o.top, -kMaxOffset, kMaxOffset);
+        o.bottom = JsonInt(j, "bottom", o.bottom, -kMaxOffset, kMaxOffset);
         return true;
     }
     return false;
@@ -236,7 +244,7 @@ void GUIStyle::ReadJson(const nlohmann::json& j, const std::string& ctx) {
         else if (k == "font") {
             if ((ok = v.is_string() || v.is_null())) font = v.is_string() && !v.get<std::string>().empty() ? Font::Load(v.get<std::string>()) : nullptr;
         } else if (k == "fontSize") {
-            if ((ok = v.is_number())) fontSize = std::max(0, v.get<int>());
+            if ((ok = v.is_number())) fontSize = JsonInt(v, 0, 0, kMaxFontSize);
         } else if (k == "fontStyle") ok = v.is_string() && ReadFontStyle(v.get<std::string>(), fontStyle);
         else if (k == "alignment") ok = v.is_string() && ReadAnchor(v.get<std::string>(), alignment);
         else if (k == "wordWrap") {
@@ -358,7 +366,7 @@ std::shared_ptr<GUISkin> GUISkin::FromJson(const std::string& text, const std::s
         return skin;
     }
     if (auto it = j.find("font"); it != j.end() && it->is_string()) skin->font = Font::Load(it->get<std::string>());
-    if (auto it = j.find("fontSize"); it != j.end() && it->is_number()) skin->defaultFontSize = std::max(1, it->get<int>());
+    if (auto it = j.find("fontSize"); it != j.end() && it->is_number()) skin->defaultFontSize = JsonInt(*it, 1, 1, kMaxFontSize);
     auto styles = j.find("styles");
     if (styles == j.end() || !styles->is_object()) {
         Log::Error("GUI skin {}: no \"styles\" object", src);

@@ -1,4 +1,5 @@
 #include "engine/physics/Collider.h"
+#include "engine/core/JsonNumbers.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <cmath>
@@ -268,7 +269,7 @@ void MeshCollider::EnsureMesh() {
     Vec3 size = vec(field("size"), Vec3(1.f));
     Vec3 offset = vec(field("offset"), Vec3(0.f));
     json seg = field("segments");
-    int segments = seg.is_number() ? seg.get<int>() : 16;
+    int segments = JsonInt(seg, 16, 3, 256);
     if (!PrimitiveMesh(shape, size, offset, segments, builtVerts_, builtTris_))
         Log::Warn("MeshCollider on \"{}\": unknown MeshFilter shape \"{}\"", gameObject()->name(), shape);
 }

@@ -1,4 +1,5 @@
 #include "engine/render/Material.h"
+#include "engine/core/JsonNumbers.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -112,7 +113,7 @@ void Material::ReadJson(const nlohmann::json& j) {
     flag("water", water);
     flag("metricUV", metricUV);
     if (j.contains("alphaCutoff") && j["alphaCutoff"].is_number()) alphaCutoff = j["alphaCutoff"].get<float>();
-    if (j.contains("renderQueue") && j["renderQueue"].is_number()) renderQueue = j["renderQueue"].get<int>();
+    if (j.contains("renderQueue") && j["renderQueue"].is_number()) renderQueue = JsonInt(j["renderQueue"], renderQueue);
     auto readTex = [&](const std::string& prop, const char* texKey, const char* scaleKey, const char* offsetKey) {
         if (j.contains(texKey) && j[texKey].is_string() && !j[texKey].get<std::string>().empty()) {
             auto t = Resources::Load<Texture>(j[texKey].get<std::string>());

@@ -205,6 +205,12 @@ bool RasterizeText(const std::string& text, const std::string& font, int px, int
     return true;
 }
 
+// Glyph pages as RGBA textures with the page version they show; freed with the renderer,
+// while its GL context still exists.
+std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>>& GlyphPageTextures() {
+    static std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> pages;
+    return pages;
+}
 }  // namespace
 
 const RenderStats& RenderSystem::LastStats() { return gStats; }
@@ -222,7 +228,10 @@ void RenderSystem::Init() {
     SetTextRasterizer(&RasterizeText);
 }
 
-void RenderSystem::Shutdown() { Terrains().clear(); }
+void RenderSystem::Shutdown() {
+    Terrains().clear();
+    GlyphPageTextures().clear();
+}
 
 void RenderSystem::OnSceneLoaded(Scene&, const nlohmann::json& settings) {
     RenderSettings::Apply(settings.is_object() && settings.contains("render") ? settings["render"] : nlohmann::json());
@@ -599,7 +608,7 @@ void RenderSystem::EndGUI() {
     int w = dev->width(), h = dev->height();
     dev->BeginGui(w, h);
     // Glyph pages as RGBA textures (white, coverage in alpha), refreshed when they change.
-    static std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> pages;
+    auto& pages = GlyphPageTextures();
     auto pageTexture = [&](int i) -> Texture* {
         auto& atlas = GlyphAtlas::Instance();
         if (i < 0 || i >= atlas.PageCount()) return nullptr;

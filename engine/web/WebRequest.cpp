@@ -137,6 +137,9 @@ std::shared_ptr<WebRequest> WebRequest::Start(const std::string& method, const s
         Log::Warn("web: {} ({})", r->s_->error, url);
         return r;
     }
+    // The library is set up here, before the wait at exit exists: what it registers for exit
+    // (the TLS library's clean-up) then runs after that wait, never under a running worker.
+    EnsureCurl();
     static WaitAtExit waitAtExit;
     LiveWorkers().Enter();
     r->worker_ = std::thread([s = r->s_, url, method, body, headers = std::move(headers), opts]() mutable {

@@ -75,8 +75,10 @@ void StartMission::Refresh() {
         const auto& arrays = FPLocalization::Instance->ArrayStrings;
         auto it = arrays.find("level_titles");
         const size_t entry = (ID == 1 || ID == 41) ? 0 : size_t(ID - 1);
-        if (it != arrays.end() && entry < it->second.size()) Text->text = it->second[entry];
-        else Text->text = "?";
+        // (Assigned from a std::string in both cases: GCC 12 warns wrongly of an overlapping
+        // copy when a literal is assigned here.)
+        static const std::string unknown = "?";
+        Text->text = it != arrays.end() && entry < it->second.size() ? it->second[entry] : unknown;
     }
     if (!manageMission) manageMission = GetComponentInParent<ManageMission>();
     nbStar = (manageMission && p >= 0 && size_t(p) < manageMission->tabStar.size()) ? manageMission->tabStar[size_t(p)] : 0;

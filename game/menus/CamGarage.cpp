@@ -1,4 +1,5 @@
 #include "game/menus/CamGarage.h"
+#include "engine/core/JsonNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ void AddRotorSpin(GameObject* heli, int number) {
     auto walk = [&](auto&& self, const nlohmann::json& node, const std::string& path) -> void {
         if (node.contains("components") && node["components"].is_array())
             for (const auto& c : node["components"])
-                if (c.is_object() && c.value("type", "") == "HeliRotorController") rotors.push_back({path, c.value("RotateAxis", 1)});
+                if (c.is_object() && c.value("type", "") == "HeliRotorController") rotors.push_back({path, wf::JsonInt(c, "RotateAxis", 1)});
         if (node.contains("children") && node["children"].is_array())
             for (const auto& ch : node["children"])
                 if (ch.is_object()) self(self, ch, (path.empty() ? "" : path + "/") + ch.value("name", ""));

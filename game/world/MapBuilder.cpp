@@ -1,4 +1,5 @@
 #include "game/world/MapBuilder.h"
+#include "engine/core/JsonNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,7 +354,7 @@ void MapBuilder::BuildHouse(GameObject* parent, Vec3 pos, float yaw, Vec3 size, 
 }
 
 void MapBuilder::BuildTown(const json& t, GameObject* parent) {
-    Rng rng(uint32_t(seed * 31 + t.value("seed", 1)));
+    Rng rng(uint32_t(seed * 31 + JsonInt(t, "seed", 1)));
     Vec2 c = XZ(t.value("center", json()));
     Vec2 ext = XZ(t.value("extent", json::array({150, 150})));
     float block = t.value("block", 40.f);
@@ -361,10 +362,10 @@ void MapBuilder::BuildTown(const json& t, GameObject* parent) {
     float tall = t.value("tall", 0.f);  // share of tall buildings
     // A map is a few kilometres across; a town that would not end (a step of nothing, an
     // endless extent) is refused rather than built for ever.
-    if (!(block >= 5.f && block <= 500.f && street >= 0.f && street <= 100.f && std::isfinite(c.x) && std::isfinite(c.y) &&
+    if (!(block >= 5.f && block <= 500.f && street >= 0.f && street <= 100.f && std::abs(c.x) <= kMaxMapExtent && std::abs(c.y) <= kMaxMapExtent &&
           ext.x >= 0.f && ext.x <= kMaxMapExtent && ext.y >= 0.f && ext.y <= kMaxMapExtent)) {
-        Log::Error("{}: town \"{}\" needs a block of 5 to 500 m, a street of 0 to 100 m and an extent within {} m; "
-                   "not built",
+        Log::Error("{}: town \"{}\" needs a block of 5 to 500 m, a street of 0 to 100 m, a centre and an extent "
+                   "within {} m; not built",
                    layout, t.value("name", "Town"), kMaxMapExtent);
         return;
     }
@@ -427,7 +428,7 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
 }
 
 void MapBuilder::BuildForest(const json& f, GameObject* parent) {
-    Rng rng(uint32_t(seed * 131 + f.value("seed", 7)));
+    Rng rng(uint32_t(seed * 131 + JsonInt(f, "seed", 7)));
     Vec2 c = XZ(f.value("center", json()));
     float radius = f.value("radius", 200.f);
     const float wanted = f.value("count", 50.f) * treeDensity;

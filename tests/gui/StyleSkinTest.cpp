@@ -290,3 +290,21 @@ TEST(GuiSkinBadTypes, WrongTypedFieldGivesTheBuiltInSkin) {
     ASSERT_NE(skin, nullptr);
     EXPECT_NE(wf::Log::LastError().find("gui/Broken"), std::string::npos) << wf::Log::LastError();
 }
+
+// Numbers no int holds (found by fuzzing the skin: converting them was undefined) are clamped
+// to what a screen can use.
+TEST(GuiSkinBadTypes, HugeNumbersAreClampedNotConverted) {
+    auto skin = wf::GUISkin::FromJson(
+        R"({"fontSize": 1e42, "styles": {"Box": {"border": 1.4e42, "padding": [1e300, -1e300, 3.7, 4],
+            "margin": {"left": 9e99}, "fontSize": -5e20}}})",
+        "gui/Huge");
+    ASSERT_NE(skin, nullptr);
+    const wf::GUIStyle& box = skin->box;
+    EXPECT_EQ(box.border.left, 16384);
+    EXPECT_EQ(box.padding.left, 16384);
+    EXPECT_EQ(box.padding.right, -16384);
+    EXPECT_EQ(box.padding.top, 3);
+    EXPECT_EQ(box.margin.left, 16384);
+    EXPECT_EQ(box.fontSize, 0);
+    EXPECT_EQ(skin->defaultFontSize, 1024);
+}

@@ -94,8 +94,9 @@ TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
 }
 
 // Layouts that asked for scenery without end: a town whose step is nothing (it never left its
-// first row), a forest of a billion trees, a road and a bridge across the solar system. Each is
-// refused with a message naming it; the rest of the layout is built.
+// first row), a town so far away that a step no longer changes the position, a forest of a
+// billion trees, a road and a bridge across the solar system, a seed no integer holds. Each
+// is refused with a message naming it (or clamped); the rest of the layout is built.
 TEST(MapLayout, EndlessSceneryIsRefusedAndTheRestBuilt) {
     EngineOptions o;
     o.inMemoryPrefs = true;
@@ -106,7 +107,9 @@ TEST(MapLayout, EndlessSceneryIsRefusedAndTheRestBuilt) {
     {
         std::ofstream f(root / "world" / "bad.json");
         f << R"({"towns": [{"name": "Nowhere", "center": [0, 0], "extent": [50, 50], "block": -12, "street": 12},
-                           {"name": "Everywhere", "center": [0, 0], "extent": [1e30, 50]}],
+                           {"name": "Everywhere", "center": [0, 0], "extent": [1e30, 50]},
+                           {"name": "Far away", "center": [0, -4e28], "extent": [124, 93]},
+                           {"name": "Seeded", "center": [0, 0], "extent": [0, 0], "seed": 2e109}],
                 "forests": [{"center": [0, 0], "radius": 50, "count": 1e9}],
                 "features": [{"kind": "road", "name": "Far", "points": [[0, 0], [1e30, 0]]}],
                 "bridges": [{"name": "Long", "from": [0, 0], "to": [0, 1e30]}],
