@@ -335,7 +335,7 @@ def summit_mission(mid, map_n, summit, foot):
     mission = {"name": "Mission", "components": [
         {"type": "TempestMain", "Colis": "./Mission/Cylinders", "Star2": "./Mission/Star2",
          "myBeacon": "./Beacon", "beaconPos2": "./EndMission/BeaconPos2",
-         "CameraFirstPos": "./Mission/CameraFirstPos", "audioOk": "./Mission", "storm": "./Mission/Storm"},
+         "CameraFirstPos": "./Mission/CameraFirstPos", "audioOk": "./Mission"},
         {"type": "AudioSource", "clip": "sounds/ok", "playOnAwake": False}],
         "children": [slab, cylinders, zone, cam, storm_object(),
                      star("Star1", mx, mz, 30),

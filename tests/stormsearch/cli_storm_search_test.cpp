@@ -98,6 +98,33 @@ TEST_P(PilotWinsNightSearch, CapturesTheTargetWithStarsStored) {
 
 INSTANTIATE_TEST_SUITE_P(NightSearches, PilotWinsNightSearch, ::testing::Values(36, 39));
 
+class PilotWinsStormSummit : public ::testing::TestWithParam<int> {};
+
+TEST_P(PilotWinsStormSummit, WithTheCylindersAndStarsStored) {
+    const int id = GetParam();
+    GameRun r = Play("--mission " + std::to_string(id), std::to_string(id), 240.f);
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    bool summit = false, aboard = false, won = false;
+    int stars = 0;
+    for (const json& v : r.samples) {
+        if (v.value("mission.id", 0) != id) continue;
+        summit |= v.value("tempest.summit", false);
+        aboard |= v.value("tempest.cylinders", false);
+        if (v.value("game.Step", 0) == 9 && !won) {
+            won = true;
+            stars = v.value("mission.stars", 0);
+            EXPECT_TRUE(aboard) << "won before the cylinders were aboard";
+        }
+    }
+    EXPECT_TRUE(summit) << "see " << r.log;
+    ASSERT_TRUE(won) << "see " << r.log;
+    EXPECT_EQ(stars, 3) << "both stars are on the pilot's way";
+    EXPECT_EQ(StoredStars(r.profile, id), stars);
+    fs::remove_all(r.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(StormSummits, PilotWinsStormSummit, ::testing::Values(9, 33));
+
 // The capture kinds that no catalogue entry uses, from the command line: the pilot stays close
 // to the vehicle until it is caught; the win stores nothing.
 class PilotWinsCaptureKind : public ::testing::TestWithParam<const char*> {};
