@@ -165,12 +165,22 @@ json CarWreck(float yaw) {
     return {{"name", "Car"}, {"rotation", {0, yaw, 0}}, {"children", children}};
 }
 
-json FireObject(int i, Vec3 pos, bool car, float yaw) {
+// A tree caught by the fire: charred trunk, scorched crown.
+json BurningTree(float yaw) {
+    return {{"name", "Tree"},
+            {"rotation", {0, yaw, 0}},
+            {"children",
+             {Part("Trunk", {0, 2.5f, 0}, "cylinder", {0.6f, 5.f, 0.6f}, C(0.12f, 0.09f, 0.07f)),
+              Part("Crown", {0, 6.5f, 0}, "cone", {4.f, 6.f, 4.f}, C(0.22f, 0.2f, 0.1f)),
+              Part("Branch", {0.9f, 3.8f, 0}, "cylinder", {0.25f, 2.2f, 0.25f}, C(0.12f, 0.09f, 0.07f))}}};
+}
+
+json FireObject(int i, Vec3 pos, bool car, bool tree, float yaw) {
     json flames = {{"type", "ParticleSystem"}, {"startLifetime", {0.7, 1.3}}, {"startSpeed", {2.0, 3.5}},
-                   {"startSize", {1.6, 3.2}}, {"startRotation", {0, 360}}, {"angularVelocity", {-40, 40}},
-                   {"startColor", C(1, 0.55f, 0.15f, 0.9f)}, {"emissionRate", 45}, {"shapeType", "cone"},
+                   {"startSize", {2.4, 4.4}}, {"startRotation", {0, 360}}, {"angularVelocity", {-40, 40}},
+                   {"startColor", C(1, 0.55f, 0.15f, 0.9f)}, {"emissionRate", 60}, {"shapeType", "cone"},
                    {"shapeAngle", 12}, {"shapeRadius", car ? 1.6 : 2.2}, {"endSizeMultiplier", 0.3},
-                   {"texture", "fx/flame"}, {"additive", true}, {"maxParticles", 90}, {"gravityModifier", -0.1}};
+                   {"texture", "fx/flame"}, {"additive", true}, {"maxParticles", 120}, {"gravityModifier", -0.1}};
     json smoke = {{"type", "ParticleSystem"}, {"startLifetime", {4.0, 6.0}}, {"startSpeed", {2.5, 4.0}},
                   {"startSize", {2.5, 4.5}}, {"startRotation", {0, 360}}, {"angularVelocity", {-15, 15}},
                   {"startColor", C(0.22f, 0.21f, 0.2f, 0.55f)}, {"emissionRate", 9}, {"shapeType", "cone"},
@@ -186,11 +196,12 @@ json FireObject(int i, Vec3 pos, bool car, float yaw) {
                     {"children",
                      {Part("Glow", {0, -1.2f, 0}, "sphere", {3.f, 0.6f, 3.f}, C(1, 0.45f, 0.1f, 0.7f),
                            {{"emission", {1.0, 0.45, 0.1}}, {"transparent", true}, {"unlit", true}, {"castShadow", false}})}}};
-    json children = {{{"name", "Flames"}, {"position", {0, car ? 1.2 : 0.3, 0}}, {"rotation", {-90, 0, 0}},
+    json children = {{{"name", "Flames"}, {"position", {0, car ? 1.2 : tree ? 3.5 : 0.3, 0}}, {"rotation", {-90, 0, 0}},
                       {"components", {flames}}},
                      {{"name", "Smoke"}, {"position", {0, 3.5, 0}}, {"rotation", {-90, 0, 0}}, {"components", {smoke}}},
                      colfire};
     if (car) children.push_back(CarWreck(yaw));
+    if (tree) children.push_back(BurningTree(yaw));
     const std::string name = "Fire" + std::to_string(i + 1);
     const std::string self = "./Mission/AllFire/" + name;
     return {{"name", name},
@@ -329,7 +340,11 @@ json Template(const Design& d, const Built& b, const std::string& name) {
     float spread = 0.f;
     for (const Vec3& f : b.fires) centre += f / float(b.fires.size());
     for (size_t i = 0; i < b.fires.size(); ++i) {
-        fires.push_back(FireObject(int(i), b.fires[i], d.kind == Kind::Cars, float(i) * 47.f + 20.f));
+        // A forest fire burns the trees where it is not on a roof.
+        bool built = false;
+        Surface(b.fires[i].x, b.fires[i].z, &built);
+        const bool tree = d.kind == Kind::Forest && !built;
+        fires.push_back(FireObject(int(i), b.fires[i], d.kind == Kind::Cars, tree, float(i) * 47.f + 20.f));
         spread = std::max(spread, glm::length(Vec2(b.fires[i].x - centre.x, b.fires[i].z - centre.z)));
     }
     const float ground = HighestAround({centre.x, centre.z}, spread + 10.f);
