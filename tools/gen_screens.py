@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes assets/templates/screens/Dialogs.json: the pause, win, lose and loading panels of a
-flight map on one canvas (800 x 480 virtual screen, y up, origin at the panel centre).
+flight map on one canvas (800 x 480 virtual screen, y up, origin at the panel centre), and
+assets/templates/screens/Garage.json: the garage button and invitation of free flight.
 
 Edit the layout here and run `python3 tools/gen_screens.py`; the JSON is the data the game loads.
 """
@@ -247,7 +248,31 @@ template = {
         canvas,
     ]}
 
-with open(OUT, "w") as f:
-    json.dump(template, f, indent=1, ensure_ascii=False)
-    f.write("\n")
-print("wrote", os.path.relpath(OUT, ROOT))
+# The garage of free flight: the round button that opens it (hidden during missions) and the
+# invitation the mission manager shows after ten minutes of play, on a canvas of their own.
+GARAGE_OUT = os.path.join(ROOT, "assets", "templates", "screens", "Garage.json")
+garage_message = panel("GarageMessage", (520, 190), (0, 10), [
+    label("Text", (0, 38), (480, 80), "garage_invite", fsize=20),
+    button("Ok", (-120, -50), (200, 60), "GarageCanvas", "GaragePrompt", "onClick_Ok", "garage",
+           sprite="ui/button_green", icon="ui/icon_garage"),
+    button("Later", (120, -50), (200, 60), "GarageCanvas", "GaragePrompt", "onClick_Later", "garage_later"),
+])
+garage_message["active"] = False
+garage_message["children"][0]["children"][0]["components"][1]["wrap"] = True
+garage_button = {"name": "GarageButton", "components": [
+    rect((-44, -44), (64, 64), anchor=(1, 1)),
+    {"type": "UIImage", "sprite": "ui/button_round", "color": [1, 1, 1, 0.9]},
+    {"type": "UIButton", "onClick": {"target": "GarageCanvas", "component": "GaragePrompt",
+                                     "method": "onClick_Garage"}}],
+    "children": [image("Icon", (0, 0), (40, 40), "ui/icon_garage")]}
+garage = {
+    "name": "GarageCanvas",
+    "components": [{"type": "Canvas", "referenceResolution": [800, 480], "matchWidthOrHeight": 1,
+                    "sortingOrder": 15}, {"type": "GaragePrompt"}],
+    "children": [garage_button, garage_message]}
+
+for path, data in ((OUT, template), (GARAGE_OUT, garage)):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print("wrote", os.path.relpath(path, ROOT))

@@ -112,6 +112,8 @@ void ManageMission::FindReferences() {
     myMap = GameObject::FindIncludingInactive("MapButton");
     if (!pause)
         if (GameObject* p = GameObject::FindIncludingInactive("PauseBox")) pause = p->GetComponent<PauseGui>();
+    if (!garageMessage) garageMessage = GameObject::FindIncludingInactive("GarageMessage");
+    if (!garageButton) garageButton = GameObject::FindIncludingInactive("GarageButton");
 }
 
 void ManageMission::Awake() {
@@ -220,6 +222,8 @@ void ManageMission::clickCancel() {
 void ManageMission::ShowControls(bool show) {
     if (allControl) allControl->SetActive(show);
     Config::showGUI = show;
+    // The garage button goes with the controls, in free flight only (not over a screen).
+    if (garageButton) garageButton->SetActive(show && Config::MissionStep == Config::mstepNone);
 }
 
 void ManageMission::ShowLoadingScreen(bool show) {

@@ -30,6 +30,8 @@
 #include "game/screens/LostGui.h"
 #include "game/screens/PauseGui.h"
 #include "game/screens/Write.h"
+#include "game/services/GarageAnalytics.h"
+#include "engine/gui/UI.h"
 
 using namespace wf;
 namespace fs = std::filesystem;
@@ -45,6 +47,7 @@ nlohmann::json Content(int id) {
 struct FlowFixture : ::testing::Test {
     fs::path profile = fs::temp_directory_path() / ("wf_flow_" + std::to_string(::getpid()));
     ManageMission* mm = nullptr;
+    nlohmann::json managerFields = nlohmann::json::object();  // developer switches of the map's manager
     GameObject* player = nullptr;
 
     void SetUp() override { fs::remove_all(profile); }
@@ -63,6 +66,13 @@ struct FlowFixture : ::testing::Test {
         Engine::Init(o);
         Resources::AddPrefab("mission/M4_Content", Content(4));
         Resources::AddPrefab("mission/M19_Content", Content(19));
+        if (!managerFields.empty()) {
+            // The map's manager with developer switches set, as a scene would set them.
+            auto tpl = nlohmann::json::parse(*Resources::LoadText("templates/missions/Missions1.json"));
+            for (auto& c : tpl["root"]["components"])
+                if (c["type"] == "ManageMission") c.update(managerFields);
+            Resources::AddPrefab("missions/Missions1", tpl["root"]);
+        }
         ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
         Seconds(1.3f);  // the one-second wait before the controls
         GameObject* m = GameObject::Find("Missions");
@@ -425,3 +435,96 @@ TEST_F(FlowFixture, BackToAMenuThatDoesNotExistStaysOnTheMap) {
     }
 }
 }  // namespace
+
+// The developer switches of the manager: launch a chosen marker's mission at once, win or lose
+// it five seconds later, or leave the helicopter where the start-up put it.
+TEST_F(FlowFixture, DeveloperSwitches) {
+    struct Case {
+        const char* name;
+        nlohmann::json fields;
+        int missionStepAtStart, stepAfter5s, missionStepAfter5s;
+    };
+    const Case cases[] = {
+        {"launch and win", {{"DirectLaunch", true}, {"TestMission", "Marker19"}, {"DirectWin", true}},
+         Config::mstepInGame, Config::stepWinMission, Config::mstepEnd},
+        {"launch and lose", {{"DirectLaunch", true}, {"TestMission", "Marker19"}, {"DirectLost", true}},
+         Config::mstepInGame, Config::stepFinFailed, Config::mstepInGame},
+        {"launch only", {{"DirectLaunch", true}, {"TestMission", "Marker19"}}, Config::mstepInGame,
+         Config::stepInGame, Config::mstepInGame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        managerFields = c.fields;
+        Start();
+        EXPECT_EQ(Config::MissionStep, c.missionStepAtStart);
+        ASSERT_TRUE(Config::currentMISSION);
+        EXPECT_EQ(Config::currentMISSION->Id, 19);
+        EXPECT_FALSE(ContentAlive(19)) << "a direct launch plays the content already in the scene";
+        Seconds(3.f);
+        EXPECT_EQ(Config::MissionStep, c.missionStepAtStart) << "nothing happens before five seconds";
+        Seconds(1.f);
+        EXPECT_EQ(Config::Step, c.stepAfter5s);
+        EXPECT_EQ(Config::MissionStep, c.missionStepAfter5s);
+        Engine::Shutdown();
+    }
+}
+
+TEST_F(FlowFixture, DontSpawnMissionLeavesTheHelicopterWhereTheStartUpPutIt) {
+    auto nearestReSpawn = [&] {
+        float best = 1e9f;
+        for (auto& m : mm->allMission) {
+            const Vec3 d = m->ReSpawn->position() - player->transform()->position();
+            best = std::min(best, glm::length(Vec2(d.x, d.z)));
+        }
+        return best;
+    };
+    Start();
+    Prefs::SetInt("tutorial", 0);  // the tutorial played: the map starts in free flight
+    Prefs::Save();
+    Engine::Shutdown();
+    Start(true);
+    EXPECT_LT(nearestReSpawn(), 3.f) << "the start respawns at the nearest marker";
+    Engine::Shutdown();
+    managerFields = {{"DontSpawnMission", true}};
+    Start(true);
+    EXPECT_GT(nearestReSpawn(), 20.f);
+    EXPECT_EQ(Config::MissionStep, Config::mstepNone);
+}
+
+// After ten minutes of play the invitation to the garage comes up once; "Later" closes it and
+// it is not shown again in a later run. The garage button is there in free flight only.
+TEST_F(FlowFixture, GaragePromptAfterThePlayTimeAndTheGarageButton) {
+    Start();
+    GameObject* message = GameObject::FindIncludingInactive("GarageMessage");
+    GameObject* button = GameObject::FindIncludingInactive("GarageButton");
+    ASSERT_TRUE(message && button);
+    EXPECT_TRUE(mm->canWait);
+    EXPECT_FALSE(message->activeSelf());
+    GarageAnalytics::gameplayTime = 1.f;  // as if ten minutes were nearly over
+    Seconds(0.5f);
+    EXPECT_FALSE(message->activeSelf());
+    Seconds(1.f);
+    EXPECT_TRUE(message->activeSelf());
+    EXPECT_FALSE(mm->canWait);
+    EXPECT_EQ(Prefs::GetInt("GarageMessageShowed", 0), 1);
+    Transform* later = message->transform()->Find("Frame/Later");
+    ASSERT_TRUE(later);
+    later->gameObject()->GetComponent<UIButton>()->Press();
+    EXPECT_FALSE(message->activeSelf());
+
+    EXPECT_TRUE(button->activeSelf());
+    LandIn(4);
+    EXPECT_FALSE(button->activeSelf()) << "not over the loading screen";
+    mm->onClickLaunchMission();
+    EXPECT_FALSE(button->activeSelf()) << "hidden during a mission";
+    Seconds(0.2f);
+    Config::winNbStar = 1;
+    mm->WinMission();
+    Seconds(1.5f);
+    mm->onClickWinEndMission();
+    EXPECT_TRUE(button->activeSelf());
+
+    Engine::Shutdown();
+    Start(true);
+    EXPECT_FALSE(mm->canWait) << "the invitation was shown once already";
+}
