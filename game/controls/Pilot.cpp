@@ -269,6 +269,8 @@ void Pilot::Tick() {
         // A screen is up: the sticks rest and the pilot presses what a player would: Go on the
         // loading screen, Continue after a win, Retry after a loss.
         if (v.step == Config::stepLoadingMission) free_.MarkerFired();
+        // A retry plays the mission afresh: so does its routine.
+        if (v.step == Config::stepFinFailed) missionKey_ = 0;
         const char* button = v.step == Config::stepLoadingMission ? "BtGo"
                              : v.step == Config::stepWinMission   ? "Continue"
                                                                   : "Retry";

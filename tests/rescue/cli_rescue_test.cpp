@@ -1,0 +1,99 @@
+// The winch rescues played through the game binary, headless: the built-in pilot flies each of
+// them from the marker to the pad and the stars are stored in the profile; a helicopter that
+// never comes leaves the person waiting, with nothing stored.
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Prefs.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+struct GameRun {
+    std::vector<json> samples;
+    fs::path profile;
+    std::string log;
+};
+
+GameRun Play(int id, bool pilot, float seconds, const std::string& tag) {
+    GameRun r;
+    const std::string base = "wf_rescue_" + tag + std::to_string(id) + "_" + std::to_string(::getpid());
+    r.profile = fs::temp_directory_path() / base;
+    fs::remove_all(r.profile);
+    const fs::path trace = fs::temp_directory_path() / (base + ".jsonl");
+    r.log = trace.string() + ".log";
+    const std::string cmd = std::string(WF_BINARY) + " --headless --mission " + std::to_string(id) +
+                            (pilot ? " --pilot" : "") + " --seconds " + std::to_string(seconds) +
+                            " --dt 0.02 --trace " + trace.string() + " --trace-every 0.5 --profile " +
+                            r.profile.string() + " --log-level warn > " + r.log + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        json j = json::parse(line, nullptr, false);
+        if (!j.is_discarded() && j.contains("values")) r.samples.push_back(j["values"]);
+    }
+    fs::remove(trace);
+    return r;
+}
+
+int StoredStars(const fs::path& profile, int id) {
+    wf::EngineOptions o;
+    o.headless = true;
+    o.profileDir = profile.string();
+    wf::Engine::Init(o);
+    const int stars = wf::Prefs::GetInt("mission_" + std::to_string(id), 0);
+    wf::Engine::Shutdown();
+    return stars;
+}
+}  // namespace
+
+class PilotWinsRescue : public ::testing::TestWithParam<int> {};
+
+TEST_P(PilotWinsRescue, FromMarkerToPadWithStarsStored) {
+    const int id = GetParam();
+    GameRun r = Play(id, true, 175.f, "pilot");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    // The rescue went through its steps in order: out, slowed, held over the person, home.
+    std::vector<int> steps;
+    int stars = 0;
+    bool won = false;
+    for (const json& v : r.samples) {
+        if (v.value("mission.id", 0) != id) continue;
+        const int s = v.value("rescue.step", -1);
+        if (s >= 0 && (steps.empty() || steps.back() != s)) steps.push_back(s);
+        if (v.value("game.Step", 0) == 9) {
+            won = true;
+            stars = v.value("mission.stars", 0);
+            break;
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 5, 6})) << "see " << r.log;
+    ASSERT_TRUE(won) << "see " << r.log;
+    EXPECT_EQ(stars, 3) << "both stars taken on the way";
+    EXPECT_EQ(StoredStars(r.profile, id), stars);
+    fs::remove_all(r.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rescues, PilotWinsRescue, ::testing::Values(2, 15, 16, 26, 29));
+
+TEST(RescueLeftAlone, ThePersonWaitsAndNothingIsStored) {
+    GameRun r = Play(15, false, 30.f, "idle");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    const json& last = r.samples.back();
+    EXPECT_EQ(last.value("game.Step", 0), 1);
+    EXPECT_EQ(last.value("game.MissionStep", 0), 2);
+    EXPECT_EQ(last.value("rescue.step", -1), 1);  // the intro ended by itself; the marker waits
+    EXPECT_EQ(StoredStars(r.profile, 15), 0);
+    fs::remove_all(r.profile);
+}
