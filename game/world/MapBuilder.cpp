@@ -354,7 +354,7 @@ void MapBuilder::BuildHouse(GameObject* parent, Vec3 pos, float yaw, Vec3 size, 
 }
 
 void MapBuilder::BuildTown(const json& t, GameObject* parent) {
-    Rng rng(uint32_t(seed * 31 + JsonInt(t, "seed", 1)));
+    Rng rng(uint32_t(seed) * 31u + uint32_t(JsonInt(t, "seed", 1)));  // wraps, as a seed may
     Vec2 c = XZ(t.value("center", json()));
     Vec2 ext = XZ(t.value("extent", json::array({150, 150})));
     float block = t.value("block", 40.f);
@@ -428,7 +428,7 @@ void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine
 }
 
 void MapBuilder::BuildForest(const json& f, GameObject* parent) {
-    Rng rng(uint32_t(seed * 131 + JsonInt(f, "seed", 7)));
+    Rng rng(uint32_t(seed) * 131u + uint32_t(JsonInt(f, "seed", 7)));
     Vec2 c = XZ(f.value("center", json()));
     float radius = f.value("radius", 200.f);
     const float wanted = f.value("count", 50.f) * treeDensity;
