@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "MapSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -21,22 +22,9 @@ int main(int argc, char** argv) {
     const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path(WF_ASSET_DIR) / "templates/mission";
     fs::create_directories(out);
     int failures = 0;
-    std::string loaded;
+    tools::MapSession maps("gen_courses");
     for (const course::Design& d : course::Designs()) {
-        if (loaded != d.scene) {
-            if (!loaded.empty()) Engine::Shutdown();
-            EngineOptions o;
-            o.headless = true;
-            o.inMemoryPrefs = true;
-            o.lang = "en";
-            Engine::Init(o);
-            if (!SceneManager::LoadSceneNow(d.scene)) {
-                std::fprintf(stderr, "gen_courses: scene %s could not be loaded\n", d.scene.c_str());
-                return 1;
-            }
-            for (int i = 0; i < 3; ++i) Engine::Frame(1.f / 60.f);
-            loaded = d.scene;
-        }
+        if (!maps.Open(d.scene)) return 1;
         const course::Layout l = course::Build(d, course::StartOf(d));
         const course::Report r = course::Check(l, course::StarTime(d.id));
         std::printf("mission %d: %zu rings, %.0f m to the last ring, about %.1f s at a player's pace\n", d.id,
@@ -55,6 +43,6 @@ int main(int argc, char** argv) {
         std::ofstream f(out / (name + ".json"));
         f << course::Template(d, l, name).dump(1) << "\n";
     }
-    Engine::Shutdown();
+
     return failures == 0 ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "MapSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -401,22 +402,9 @@ int main(int argc, char** argv) {
     const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path(WF_ASSET_DIR) / "templates/mission";
     fs::create_directories(out);
     int failures = 0;
-    std::string loaded;
+    tools::MapSession maps("gen_fires");
     for (const Design& d : Designs()) {
-        if (loaded != d.scene) {
-            if (!loaded.empty()) Engine::Shutdown();
-            EngineOptions o;
-            o.headless = true;
-            o.inMemoryPrefs = true;
-            o.lang = "en";
-            Engine::Init(o);
-            if (!SceneManager::LoadSceneNow(d.scene)) {
-                std::fprintf(stderr, "gen_fires: scene %s could not be loaded\n", d.scene);
-                return 1;
-            }
-            for (int i = 0; i < 3; ++i) Engine::Frame(1.f / 60.f);
-            loaded = d.scene;
-        }
+        if (!maps.Open(d.scene)) return 1;
         const Built b = Build(d);
         std::printf("mission %d: %zu fires, water at (%.0f, %.0f), pad at (%.0f, %.1f, %.0f), start (%.0f, %.0f)\n", d.id,
                     b.fires.size(), b.water.x, b.water.z, b.pad.x, b.pad.y, b.pad.z, b.start.x, b.start.z);
@@ -430,6 +418,6 @@ int main(int argc, char** argv) {
         std::ofstream f(out / (name + ".json"));
         f << Template(d, b, name).dump(1) << "\n";
     }
-    Engine::Shutdown();
+
     return failures == 0 ? 0 : 1;
 }

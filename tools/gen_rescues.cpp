@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "MapSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -389,22 +390,9 @@ int main(int argc, char** argv) {
     const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path(WF_ASSET_DIR) / "templates/mission";
     fs::create_directories(out);
     int failures = 0;
-    std::string loaded;
+    tools::MapSession maps("gen_rescues");
     for (const Rescue& r : Rescues()) {
-        if (loaded != r.scene) {
-            if (!loaded.empty()) Engine::Shutdown();
-            EngineOptions o;
-            o.headless = true;
-            o.inMemoryPrefs = true;
-            o.lang = "en";
-            Engine::Init(o);
-            if (!SceneManager::LoadSceneNow(r.scene)) {
-                std::fprintf(stderr, "gen_rescues: scene %s could not be loaded\n", r.scene);
-                return 1;
-            }
-            for (int i = 0; i < 3; ++i) Engine::Frame(1.f / 60.f);
-            loaded = r.scene;
-        }
+        if (!maps.Open(r.scene)) return 1;
         const Vec2 place = PlaceOf(r.place) + r.offset;
         const Vec3 feet{place.x, Surface(place.x, place.y), place.y};
         const Vec3 start = MarkerStart(r.id);
@@ -498,6 +486,6 @@ int main(int argc, char** argv) {
         std::ofstream f(out / (name + ".json"));
         f << tpl.dump(1) << "\n";
     }
-    Engine::Shutdown();
+
     return failures == 0 ? 0 : 1;
 }

@@ -315,28 +315,22 @@ void CamGarage::SelectCurrent() {
 
 void CamGarage::NextCar() {
     Click();
-    if (carStep != 0) return;
-    if (currentCar + 1 >= int(allCars.size())) return;
-    previousCar = currentCar;
-    currentCar += 1;
-    carStep = 2;
-    carCountScale = 0.f;
-    if (GameObject* n = allCars[size_t(currentCar)]) {
-        n->transform()->SetLocalScale(Vec3(0.f));
-        n->SetActive(true);
-    }
-    ShowPoint(currentCar, true);
-    ShowPoint(previousCar, false);
-    updateCarInfo();
+    if (carStep != 0 || currentCar + 1 >= int(allCars.size())) return;
+    BeginBrowse(currentCar + 1, 2);
 }
 
 void CamGarage::PreviousCar() {
     Click();
-    if (carStep != 0) return;
-    if (currentCar <= 0) return;
+    if (carStep != 0 || currentCar <= 0) return;
+    BeginBrowse(currentCar - 1, 1);
+}
+
+// Starts the transition to helicopter `to` (step 1: from the right, 2: from the left): the new
+// one grows from nothing, its page point lights.
+void CamGarage::BeginBrowse(int to, int step) {
     previousCar = currentCar;
-    currentCar -= 1;
-    carStep = 1;
+    currentCar = to;
+    carStep = step;
     carCountScale = 0.f;
     if (GameObject* n = allCars[size_t(currentCar)]) {
         n->transform()->SetLocalScale(Vec3(0.f));

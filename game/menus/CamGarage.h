@@ -123,6 +123,7 @@ public:
     static void Reflect(wf::TypeBuilder<CamGarage>& t);
 
 private:
+    void BeginBrowse(int to, int step);
     void Click();
     void SelectCurrent();
     void StopMusic();
