@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/missions/Tempest.h"
@@ -41,6 +42,7 @@ protected:
         Config::ResetForTests();
     }
 
+    // From the ground at `start` (x, z), heading `heading`; `start.y` above 1: climb first.
     Flight Fly(Vec3 start, float heading, Gust g) {
         if (running_) Engine::Shutdown();
         Config::ResetForTests();
@@ -58,7 +60,7 @@ protected:
                            {"components", {{{"type", "BoxCollider"}, {"size", {4000, 1, 4000}}}}}});
         objects.push_back({{"name", "Player"},
                            {"template", "heli/Heli1"},
-                           {"position", {start.x, start.y, start.z}},
+                           {"position", {start.x, 0.2, start.z}},
                            {"rotation", {0, heading, 0}}});
         objects.push_back({{"name", "Storm"}, {"components", {{{"type", "TempestSimple"}}}}});
         EXPECT_TRUE(SceneManager::LoadSceneFromJson({{"name", "StormField"}, {"objects", objects}}, "storm field"));
@@ -67,7 +69,15 @@ protected:
         EXPECT_NE(heli, nullptr);
         EXPECT_NE(storm, nullptr);
         if (!heli || !storm) return {};
-        Frames(25);  // settle: the engine runs, the helicopter holds its height
+        // Off the ground, then hands off the sticks for a moment.
+        Frames(25);
+        if (start.y > 1.f) {
+            Input::SetActionOverride("LeftPad", Vec2(0.f, 1.f));
+            Frames(200);
+            Input::SetActionOverride("LeftPad", std::nullopt);
+            Frames(50);
+            EXPECT_FALSE(heli->IsOnGround);
+        }
         storm->CancelInvoke();  // no gust cycle of its own: the case sets the gust
         storm->isForceForce = g.side;
         storm->isForceForceUP = g.up;
@@ -96,7 +106,7 @@ TEST_F(StormGust, PushesAlongTheHelicoptersOwnAxesAndTurnsLikeTheStick) {
         float heading;
         int side, up;
     } cases[] = {{0.f, 1, 1}, {60.f, 1, -1}, {200.f, -1, 1}};
-    const Vec3 start{0, 40, 0};
+    const Vec3 start{0, 40, 0};  // climbs from the ground first
     for (const Case& c : cases) {
         SCOPED_TRACE("heading " + std::to_string(c.heading) + ", side " + std::to_string(c.side) + ", up " +
                      std::to_string(c.up));
