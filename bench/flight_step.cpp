@@ -15,6 +15,7 @@
 static void BM_HelicopterFrame(benchmark::State& state) {
     wf::Log::SetLevel(wf::LogLevel::Off);
     wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     wf::SceneManager::LoadSceneNow("FreeFlight1");
     wf::Engine::Frame(0.02f);
     auto* heli = wf::GameObject::Find("Player")->GetComponent<HelicopterController>();

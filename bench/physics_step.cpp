@@ -15,6 +15,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/terrain/Terrain.h"
 #include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -117,6 +118,7 @@ BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::k
 static void BM_PhysicsStepFlightMap(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
     wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     SceneManager::LoadSceneNow("FreeFlight1");
     for (int i = 0; i < 10; ++i) Engine::Frame(0.02f);
     for (auto _ : state) Physics::Simulate(0.02f);

@@ -15,6 +15,7 @@
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -23,6 +24,7 @@ class TreeFixture : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         Engine::Init(wf::test::HeadlessOptions());
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam()));
         Engine::Frame(0.02f);
         player = GameObject::Find("Player");

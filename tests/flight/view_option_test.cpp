@@ -11,6 +11,7 @@
 #include "engine/terrain/Terrain.h"
 #include "game/view/ViewOption.h"
 #include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 TEST(ViewOption, ReadsFiveNumbersAndNothingElse) {
     auto p = ViewOption::Parse("260,70,-560.5,0,16");
@@ -27,6 +28,7 @@ TEST(ViewOption, ReadsFiveNumbersAndNothingElse) {
 
 TEST(ViewOption, StandsTheGivenHeightAboveTheGround) {
     wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(wf::SceneManager::LoadSceneNow("FreeFlight1"));
     wf::Engine::Frame(0.02f);
     wf::Terrain* t = wf::Terrain::activeTerrain();

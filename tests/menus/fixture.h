@@ -15,6 +15,7 @@
 #include "game/menus/Menu46.h"
 #include "game/services/ServiceSettings.h"
 #include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 struct MenuFixture : ::testing::Test {
     void SetUp() override {
@@ -38,6 +39,7 @@ struct MenuFixture : ::testing::Test {
     }
     void Seconds(float s) { Frames(int(s * 60.f + 0.5f)); }
     bool Open(const std::string& scene) {
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         if (!wf::SceneManager::LoadSceneNow(scene)) return false;
         Frames(2);
         return true;

@@ -13,6 +13,7 @@
 #include "engine/terrain/Terrain.h"
 #include "game/world/MapBuilder.h"
 #include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -27,6 +28,7 @@ protected:
         EngineOptions o;
         o.inMemoryPrefs = true;
         Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam().scene));
         Engine::Frame(1.f / 60.f);
         terrain = Terrain::activeTerrain();
@@ -82,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(BothMaps, Maps,
 
 TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
     wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
     Terrain* t = Terrain::activeTerrain();
     ASSERT_NE(t, nullptr);
