@@ -11,6 +11,7 @@
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 static void BM_HelicopterFrame(benchmark::State& state) {
     wf::Log::SetLevel(wf::LogLevel::Off);
