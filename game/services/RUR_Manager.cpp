@@ -940,7 +940,7 @@ std::string RUR_Manager::ConvertToSecureProtocol(const std::string& inputURL) {
 }
 
 void RUR_Manager::Reflect(wf::TypeBuilder<RUR_Manager>& t) {
-    t.Field("jsonUrls", &RUR_Manager::jsonUrls).Field("slotIdDecimalOffset", &RUR_Manager::slotIdDecimalOffset);
+    t.Field("platform", &RUR_Manager::platform).Field("jsonUrls", &RUR_Manager::jsonUrls).Field("slotIdDecimalOffset", &RUR_Manager::slotIdDecimalOffset);
     t.Field("useStorageCache", &RUR_Manager::useStorageCache).Field("advancedLogging", &RUR_Manager::advancedLogging);
     t.Field("maxAdsToPreload", &RUR_Manager::maxAdsToPreload).Field("logAdImpressions", &RUR_Manager::logAdImpressions);
     t.Field("logAdClicks", &RUR_Manager::logAdClicks).Field("blacklistedSlots", &RUR_Manager::blacklistedSlots);

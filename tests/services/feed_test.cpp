@@ -463,3 +463,16 @@ TEST_F(Feed_, OnlyWebAndStoreLinksAreOpened) {
     go->GetComponent<RUR_Handler>()->Tap();
     EXPECT_EQ(wf::Application::LastOpenedURL(), before);
 }
+
+TEST_F(Feed_, ATelevisionBuildReadsItsOwnFeed) {
+    LoopbackServer server([](const std::string& path) { return Http(path == "/ad/6.json" ? 200 : 404, "[]"); }, 4);
+    ServiceSettings::SetFeedServerForTests(server.base() + "/");
+    RUR_Manager* m = StartManager({{"platform", 1}});
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->FeedAddresses(), std::vector<std::string>{server.base() + "/ad/6.json"});
+    ASSERT_TRUE(FramesUntil([&] { return !m->lastReport.empty(); }));
+    EXPECT_EQ(server.count("/ad/6.json"), 1);
+    // Feed paths stay on the configured server.
+    m->jsonUrls = {"/ad/2.json", "https://elsewhere.example/ad.json", "//elsewhere.example/ad.json"};
+    EXPECT_EQ(m->FeedAddresses(), std::vector<std::string>{server.base() + "/ad/2.json"});
+}
