@@ -244,6 +244,8 @@ TEST_F(Feed_, HostileFeedRepliesLeaveTheDefaultsAndAreReported) {
          "Failed to parse slot int from '99999999999a'"},
         {"50 MB body", Http(200, big), "JSON download error! reply larger than"},
         {"never answers", LoopbackServer::kStall, "JSON download error! "},
+        {"redirect to a file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
+         "JSON download error! refused redirect to file:///etc/passwd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
