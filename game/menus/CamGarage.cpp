@@ -38,6 +38,7 @@
 #include "game/menus/Menu46.h"
 #include "game/menus/MenuInput.h"
 #include "game/services/Advertising.h"
+#include "game/services/GarageAnalytics.h"
 #include "game/services/GoogleAnalytics.h"
 
 using namespace wf;
@@ -236,6 +237,11 @@ void CamGarage::Start() {
     if (!Config::muteAll) AudioListener::SetPause(false);
     SetText(txtStars, FPLocalization::Digits(std::to_string(Config::STARS)));
     currentCar = std::clamp(Config::CAR - 1, 0, std::max(0, int(allCars.size()) - 1));
+    if (GarageAnalytics::heliName != 0) {
+        // An opened notification asked for this helicopter.
+        currentCar = std::clamp(GarageAnalytics::heliName, 0, std::max(0, int(allCars.size()) - 1));
+        GarageAnalytics::heliName = 0;
+    }
     for (int i = 0; i < int(allCars.size()); ++i) {
         Show(allCars[size_t(i)], i == currentCar);
         ShowPoint(i, i == currentCar);

@@ -11,10 +11,18 @@
 namespace {
 bool g_read = false;
 std::string g_statServer;
+std::string g_pushServer;
+
+void ReadText(const nlohmann::json& j, const char* key, std::string& out, const std::string& file) {
+    if (!j.contains(key)) return;
+    if (j[key].is_string()) out = j[key].get<std::string>();
+    else wf::Log::Error("{}: \"{}\" must be a text", file, key);
+}
 
 void Read() {
     g_read = true;
     g_statServer.clear();
+    g_pushServer.clear();
     const std::string& dir = wf::Application::PersistentDataPath();
     if (dir.empty()) return;
     const auto path = std::filesystem::path(dir) / "settings.json";
@@ -31,6 +39,7 @@ void Read() {
         if (j["statServer"].is_string()) g_statServer = j["statServer"].get<std::string>();
         else wf::Log::Error("{}: \"statServer\" must be a text", path.string());
     }
+    ReadText(j, "pushServer", g_pushServer, path.string());
 }
 }  // namespace
 
@@ -43,5 +52,13 @@ void Reload() { g_read = false; }
 void SetStatServerForTests(const std::string& url) {
     g_read = true;
     g_statServer = url;
+}
+const std::string& PushServer() {
+    if (!g_read) Read();
+    return g_pushServer;
+}
+void SetPushServerForTests(const std::string& url) {
+    g_read = true;
+    g_pushServer = url;
 }
 }  // namespace ServiceSettings

@@ -1,7 +1,7 @@
 #pragma once
 // Settings of the outside services, read once from "settings.json" in the profile folder:
 //
-//   { "statServer": "https://stats.example.org" }
+//   { "statServer": "https://stats.example.org", "pushServer": "https://push.example.org" }
 //
 // Nothing is configured by default: with no server set the game makes no request.
 #include <string>
@@ -12,4 +12,7 @@ const std::string& StatServer();
 // Re-reads the file (after the profile folder changed) or sets values directly (tests).
 void Reload();
 void SetStatServerForTests(const std::string& url);
+// Base address of the push-notification server ("pushServer"; "" = none: nothing is sent).
+const std::string& PushServer();
+void SetPushServerForTests(const std::string& url);
 }  // namespace ServiceSettings
