@@ -8,6 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"
+#include "game/localization/FPLocalization.h"
 #include "game/services/ADManager.h"
 #include "game/services/GoogleAnalytics.h"
 #include "game/services/MainButtonPanel.h"
@@ -16,6 +17,7 @@
 #include "../menus/fixture.h"
 
 using nlohmann::json;
+using namespace wf;
 
 namespace {
 struct Ads : MenuFixture {
@@ -31,14 +33,13 @@ struct Ads : MenuFixture {
     }
     // A scene of one button and one panel carrying the given advert components.
     void AdScene(const char* buttonComponent, const char* panelComponent) {
-        const json scene = {
-            {"name", "AdTest"},
-            {"objects",
-             {{{"name", "Canvas"},
-               {"components", {{{"type", "Canvas"}}}},
-               {"children",
-                {{{"name", "BtAd"}, {"components", {{{"type", "RectTransform"}}, {{"type", "UIImage"}}, {{"type", "UIButton"}}, {{"type", buttonComponent}}}}},
-                 {{"name", "Panel"}, {"active", false}, {"components", {{{"type", "RectTransform"}}, {{"type", panelComponent}}}}}}}}}}}};
+        json scene = json::parse(R"({"name": "AdTest", "objects": [{"name": "Canvas",
+            "components": [{"type": "Canvas"}],
+            "children": [
+              {"name": "BtAd", "components": [{"type": "RectTransform"}, {"type": "UIImage"}, {"type": "UIButton"}, {"type": "?"}]},
+              {"name": "Panel", "active": false, "components": [{"type": "RectTransform"}, {"type": "?"}]}]}]})");
+        scene["objects"][0]["children"][0]["components"][3]["type"] = buttonComponent;
+        scene["objects"][0]["children"][1]["components"][1]["type"] = panelComponent;
         ASSERT_TRUE(wf::SceneManager::LoadSceneFromJson(scene, "ad test"));
         Frames(1);
     }

@@ -86,7 +86,8 @@ TEST_F(CliServices, FirstRunPostsTheTwoNotificationsToTheConfiguredServerOnce) {
         return HttpReply(200, R"({"id": "n"})");
     });
     Write("profile/settings.json", json{{"pushServer", server.base()}}.dump());
-    ASSERT_EQ(RunWf(Base() + "--seconds 3"), 0);
+    // Headless menu frames run far faster than the clock: enough game time for the replies.
+    ASSERT_EQ(RunWf(Base() + "--seconds 300"), 0);
     auto got = server.requests();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].path, "/players");
@@ -99,7 +100,7 @@ TEST_F(CliServices, FirstRunPostsTheTwoNotificationsToTheConfiguredServerOnce) {
     EXPECT_EQ(json::parse(got[2].body)["headings"]["en"], "New helicopter unlocked: Eagle");
     EXPECT_EQ(StoredInt("firstlaunch"), 1);
 
-    ASSERT_EQ(RunWf(Base() + "--seconds 2"), 0);
+    ASSERT_EQ(RunWf(Base() + "--seconds 300"), 0);
     got = server.requests();
     ASSERT_EQ(got.size(), 4u);  // the identity again, nothing scheduled
     EXPECT_EQ(got[3].path, "/players");

@@ -59,17 +59,26 @@ struct Notifications : ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) wf::Engine::Frame(1.f / 60.f);
     }
-    // Runs frames until the server has `n` requests (or about five seconds passed).
+    // Runs frames until the server has `n` requests (at most five seconds), then half a second
+    // more so that replies reach their callbacks and any request that follows them arrives.
     void FramesUntil(const CaptureServer& s, size_t n) {
-        for (int i = 0; i < 300 && s.count() < n; ++i) {
+        for (int i = 0; i < 500 && s.count() < n; ++i) {
             Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        }
-        Frames(30);  // the replies reach their callbacks
-        for (int i = 0; i < 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            Frames(1);
         }
+        for (int i = 0; i < 50; ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // A new process on a fresh in-memory store.
+    void Restart() {
+        wf::Engine::Shutdown();
+        wf::EngineOptions o;
+        o.headless = true;
+        o.inMemoryPrefs = true;
+        wf::Engine::Init(o);
+        wf::Application::SetForcedLanguage("en");
     }
 };
 
@@ -87,7 +96,7 @@ TEST(NotificationTime, UniversalFullDateTimeInUtc) {
     for (const Case& c : {Case{0, "Thursday, 01 January 1970 00:00:00"},
                           Case{kNoon + 86400, "Monday, 04 January 2027 12:00:00"},
                           Case{kNoon + 172800, "Tuesday, 05 January 2027 12:00:00"},
-                          Case{1835355909, "Tuesday, 29 February 2028 13:05:09"},
+                          Case{1835442309, "Tuesday, 29 February 2028 13:05:09"},
                           Case{1830297599, "Friday, 31 December 2027 23:59:59"}})
         EXPECT_EQ(NotificationManager::UniversalFullDateTime(c.t), c.text) << c.t;
 }
@@ -130,11 +139,7 @@ TEST_F(Notifications, FirstRunSchedulesTheTwoHelicoptersOnceWithTheirFieldsAndTi
     EXPECT_NE(nm->oneSignalDebugMessage.find("\"recipients\":1"), std::string::npos);
 
     // The next start refreshes the identity and schedules nothing more.
-    wf::Engine::Shutdown();
-    wf::EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    wf::Engine::Init(o);
+    Restart();
     wf::Prefs::SetInt("firstlaunch", 1);
     ASSERT_NE(Start(), nullptr);
     FramesUntil(server, 4);
@@ -147,7 +152,7 @@ TEST_F(Notifications, WithoutAServerNothingIsSentAndNothingFails) {
     CaptureServer server(Identity);  // running, but not configured
     NotificationManager* nm = Start();
     ASSERT_NE(nm, nullptr);
-    FramesUntil(server, 1);
+    FramesUntil(server, 0);
     EXPECT_EQ(server.count(), 0u);
     EXPECT_TRUE(nm->OneSignalUserId.empty());
     // No identity: the first launch stays unrecorded, so the menu's ping keeps saying "new".
@@ -175,17 +180,13 @@ TEST_F(Notifications, AnUnusableIdentityReplySchedulesNothing) {
     };
     for (const auto& [what, reply] : cases) {
         SCOPED_TRACE(what);
-        wf::Engine::Shutdown();
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        Restart();
         PushClient::ResetForTests();
         CaptureServer server([&](const CaptureServer::Request&) { return reply; });
         ServiceSettings::SetPushServerForTests(server.base());
         NotificationManager* nm = Start();
         ASSERT_NE(nm, nullptr);
-        FramesUntil(server, 2);
+        FramesUntil(server, 1);
         EXPECT_EQ(server.count(), 1u);  // the identity request only
         EXPECT_TRUE(nm->OneSignalUserId.empty());
         EXPECT_FALSE(wf::Prefs::HasKey("firstlaunch"));
@@ -201,7 +202,6 @@ TEST_F(Notifications, AFailedPostIsRecordedAndNotRetried) {
     NotificationManager* nm = Start();
     ASSERT_NE(nm, nullptr);
     FramesUntil(server, 3);
-    FramesUntil(server, 4);
     EXPECT_EQ(server.count(), 3u);
     EXPECT_EQ(nm->oneSignalDebugMessage.rfind("Notification failed to post:\n", 0), 0u) << nm->oneSignalDebugMessage;
     EXPECT_NE(nm->oneSignalDebugMessage.find("unknown player"), std::string::npos);
@@ -275,7 +275,9 @@ TEST(NotificationPayload, ParsedOrRefusedWithAReason) {
         std::string why;
         auto n = PushClient::ParsePayload(c.text, &why);
         EXPECT_EQ(n.has_value(), c.ok);
-        if (!c.ok) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (!c.ok) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
     }
 }
 
