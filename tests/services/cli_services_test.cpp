@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <nlohmann/json.hpp>
 
@@ -91,13 +92,14 @@ TEST_F(CliServices, FirstRunPostsTheTwoNotificationsToTheConfiguredServerOnce) {
     auto got = server.requests();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].path, "/players");
+    std::set<std::string> headings;
     for (size_t i : {1u, 2u}) {
         const json n = json::parse(got[i].body);
         EXPECT_EQ(got[i].path, "/notifications");
         EXPECT_EQ(n["include_player_ids"], json::array({"desk-7"}));
+        headings.insert(n["headings"]["en"].get<std::string>());
     }
-    EXPECT_EQ(json::parse(got[1].body)["headings"]["en"], "New helicopter unlocked: Condor");
-    EXPECT_EQ(json::parse(got[2].body)["headings"]["en"], "New helicopter unlocked: Eagle");
+    EXPECT_EQ(headings, (std::set<std::string>{"New helicopter unlocked: Condor", "New helicopter unlocked: Eagle"}));
     EXPECT_EQ(StoredInt("firstlaunch"), 1);
 
     ASSERT_EQ(RunWf(Base() + "--seconds 300"), 0);

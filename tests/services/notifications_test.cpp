@@ -3,6 +3,8 @@
 // notification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -124,10 +126,17 @@ TEST_F(Notifications, FirstRunSchedulesTheTwoHelicoptersOnceWithTheirFieldsAndTi
     };
     const Want want[] = {{"New helicopter unlocked: Condor", "Monday, 04 January 2027 12:00:00"},
                          {"New helicopter unlocked: Eagle", "Tuesday, 05 January 2027 12:00:00"}};
+    // Both are posted at once, so they may reach the server in either order.
+    std::vector<json> posted;
+    for (size_t i = 1; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].path, "/notifications");
+        posted.push_back(json::parse(got[i].body));
+    }
+    std::sort(posted.begin(), posted.end(),
+              [](const json& a, const json& b) { return a["headings"]["en"] < b["headings"]["en"]; });
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(got[size_t(i) + 1].path, "/notifications");
-        const json n = json::parse(got[size_t(i) + 1].body);
+        const json& n = posted[size_t(i)];
         EXPECT_EQ(n["headings"], (json{{"en", want[i].heading}}));
         EXPECT_EQ(n["contents"], (json{{"en", "Come and fly it now!"}}));
         EXPECT_EQ(n["include_player_ids"], json::array({"player-42"}));
