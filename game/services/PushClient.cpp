@@ -153,26 +153,12 @@ bool PushClient::ValidId(const std::string& id) {
     return true;
 }
 
-std::optional<std::string> PushClient::ServerBase(const std::string& server) {
-    if (server.empty()) return std::nullopt;
-    std::string base = server;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    const size_t sep = base.find("://");
-    const std::string scheme = sep == std::string::npos ? "" : base.substr(0, sep);
-    const std::string host = sep == std::string::npos ? "" : base.substr(sep + 3);
-    if ((scheme != "https" && scheme != "http") || host.empty() || host.find_first_of("/?#@ \t\r\n") != std::string::npos) {
-        wf::Log::Error("push server \"{}\" must be http(s)://host[:port] only; notifications are off", server);
-        return std::nullopt;
-    }
-    return base;
-}
-
 // ---------------------------------------------------------------- desktop client
 
 HttpPushClient::HttpPushClient(std::string server) : server_(std::move(server)) {}
 
 std::optional<std::string> HttpPushClient::Base() const {
-    return ServerBase(server_.empty() ? ServiceSettings::PushServer() : server_);
+    return ServiceSettings::ServerBase(server_.empty() ? ServiceSettings::PushServer() : server_, "push server");
 }
 
 void HttpPushClient::Init(wf::Component& host, const std::string& appId, Handler opened, Handler received) {

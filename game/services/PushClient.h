@@ -61,8 +61,6 @@ public:
     static std::optional<PushNotification> ParsePayload(const std::string& text, std::string* error);
     // A player id or token as the desktop client accepts it: 1-128 of [A-Za-z0-9_.:-].
     static bool ValidId(const std::string& id);
-    // "scheme://host[:port]" of an http(s) server, or nothing (logged) when it is not one.
-    static std::optional<std::string> ServerBase(const std::string& server);
 
 protected:
     // Hands the held deliveries to the initialised client's handlers.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -49,11 +50,15 @@ struct Ads : MenuFixture {
         return v;
     }
     static bool ConsentShown() { return Shown("ConsentPanel"); }
-    static const AnalyticsEvent* LastEvent(const std::string& category) {
+    struct Event {
+        std::string action, label;
+    };
+    // The last usage event of a category, if any.
+    static std::optional<Event> LastEvent(const std::string& category) {
         const auto& e = GoogleAnalytics::Recent();
         for (auto it = e.rbegin(); it != e.rend(); ++it)
-            if (it->category == category) return &*it;
-        return nullptr;
+            if (it->record.field("ec") == category) return Event{it->record.field("ea"), it->record.field("el")};
+        return std::nullopt;
     }
 };
 using wf::Prefs::GetInt;
@@ -107,8 +112,8 @@ TEST_F(Ads, ConsentIsAskedOnceStoredAndHonoured) {
     EXPECT_FALSE(ConsentShown());
     EXPECT_EQ(GetInt("person", -1), 0);
     EXPECT_TRUE(Config::hasOptedIntoPersonalisedAds);
-    const AnalyticsEvent* e = LastEvent("Personalisation");
-    ASSERT_NE(e, nullptr);
+    const auto e = LastEvent("Personalisation");
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->action, "Opted In");
     EXPECT_EQ(e->label, "Prev Declines: 0");
     ADManager::Instance().ShowBlackAd();
@@ -148,8 +153,8 @@ TEST_F(Ads, ConsentIsChangedFromTheOptionsAndDeclinesAreCounted) {
         EXPECT_FALSE(ConsentShown());
         EXPECT_EQ(GetInt("person", -1), 1);
         EXPECT_FALSE(Config::hasOptedIntoPersonalisedAds);
-        const AnalyticsEvent* e = LastEvent("Personalisation");
-        ASSERT_NE(e, nullptr);
+        const auto e = LastEvent("Personalisation");
+        ASSERT_TRUE(e);
         EXPECT_EQ(e->action, "Opted Out");
         EXPECT_EQ(e->label, "Prev Declines: " + std::to_string(round));
         Press("BtBackOption");

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Prefs.h"
-#include "CaptureServer.h"
+#include "PushRequests.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -82,14 +82,14 @@ TEST_F(CliServices, ABadNotificationFileIsRefusedWithExitCode2) {
 }
 
 TEST_F(CliServices, FirstRunPostsTheTwoNotificationsToTheConfiguredServerOnce) {
-    CaptureServer server([](const CaptureServer::Request& r) {
-        if (r.path == "/players") return HttpReply(200, R"({"id": "desk-7"})");
-        return HttpReply(200, R"({"id": "n"})");
+    LoopbackServer server([](const std::string& path) {
+        if (path == "/players") return JsonReply(200, R"({"id": "desk-7"})");
+        return JsonReply(200, R"({"id": "n"})");
     });
     Write("profile/settings.json", json{{"pushServer", server.base()}}.dump());
     // Headless menu frames run far faster than the clock: enough game time for the replies.
     ASSERT_EQ(RunWf(Base() + "--seconds 300"), 0);
-    auto got = server.requests();
+    auto got = Seen(server);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].path, "/players");
     std::set<std::string> headings;
@@ -103,7 +103,7 @@ TEST_F(CliServices, FirstRunPostsTheTwoNotificationsToTheConfiguredServerOnce) {
     EXPECT_EQ(StoredInt("firstlaunch"), 1);
 
     ASSERT_EQ(RunWf(Base() + "--seconds 300"), 0);
-    got = server.requests();
+    got = Seen(server);
     ASSERT_EQ(got.size(), 4u);  // the identity again, nothing scheduled
     EXPECT_EQ(got[3].path, "/players");
 }

@@ -19,7 +19,7 @@
 #include "game/services/NotificationManager.h"
 #include "game/services/PushClient.h"
 #include "game/services/ServiceSettings.h"
-#include "CaptureServer.h"
+#include "PushRequests.h"
 
 using nlohmann::json;
 
@@ -63,8 +63,8 @@ struct Notifications : ::testing::Test {
     }
     // Runs frames until the server has `n` requests (at most five seconds), then half a second
     // more so that replies reach their callbacks and any request that follows them arrives.
-    void FramesUntil(const CaptureServer& s, size_t n) {
-        for (int i = 0; i < 500 && s.count() < n; ++i) {
+    void FramesUntil(const LoopbackServer& s, size_t n) {
+        for (int i = 0; i < 500 && s.requests().size() < n; ++i) {
             Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -84,9 +84,9 @@ struct Notifications : ::testing::Test {
     }
 };
 
-std::string Identity(const CaptureServer::Request& r) {
-    if (r.path == "/players") return HttpReply(200, R"({"id": "player-42", "token": "tok.1"})");
-    return HttpReply(200, R"({"id": "n-1", "recipients": 1})");
+std::string Identity(const std::string& path) {
+    if (path == "/players") return JsonReply(200, R"({"id": "player-42", "token": "tok.1"})");
+    return JsonReply(200, R"({"id": "n-1", "recipients": 1})");
 }
 }  // namespace
 
@@ -104,13 +104,13 @@ TEST(NotificationTime, UniversalFullDateTimeInUtc) {
 }
 
 TEST_F(Notifications, FirstRunSchedulesTheTwoHelicoptersOnceWithTheirFieldsAndTimes) {
-    CaptureServer server(Identity);
+    LoopbackServer server(Identity);
     ServiceSettings::SetPushServerForTests(server.base());
     NotificationManager* nm = Start();
     ASSERT_NE(nm, nullptr);
     FramesUntil(server, 3);
 
-    auto got = server.requests();
+    auto got = Seen(server);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].method, "POST");
     EXPECT_EQ(got[0].path, "/players");
@@ -152,17 +152,17 @@ TEST_F(Notifications, FirstRunSchedulesTheTwoHelicoptersOnceWithTheirFieldsAndTi
     wf::Prefs::SetInt("firstlaunch", 1);
     ASSERT_NE(Start(), nullptr);
     FramesUntil(server, 4);
-    got = server.requests();
+    got = Seen(server);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3].path, "/players");
 }
 
 TEST_F(Notifications, WithoutAServerNothingIsSentAndNothingFails) {
-    CaptureServer server(Identity);  // running, but not configured
+    LoopbackServer server(Identity);  // running, but not configured
     NotificationManager* nm = Start();
     ASSERT_NE(nm, nullptr);
     FramesUntil(server, 0);
-    EXPECT_EQ(server.count(), 0u);
+    EXPECT_EQ(server.requests().size(), 0u);
     EXPECT_TRUE(nm->OneSignalUserId.empty());
     // No identity: the first launch stays unrecorded, so the menu's ping keeps saying "new".
     EXPECT_FALSE(wf::Prefs::HasKey("firstlaunch"));
@@ -171,54 +171,54 @@ TEST_F(Notifications, WithoutAServerNothingIsSentAndNothingFails) {
     PushClient::Current().PostNotification(json::object(), [](const json&) { FAIL() << "posted without a server"; },
                                            [&](const json& r) { failed = r.contains("error"); });
     EXPECT_TRUE(failed);
-    EXPECT_EQ(server.count(), 0u);
+    EXPECT_EQ(server.requests().size(), 0u);
 }
 
 TEST_F(Notifications, AnUnusableIdentityReplySchedulesNothing) {
     const std::string huge = R"({"id": ")" + std::string(200 * 1024, 'a') + R"("})";
     const std::pair<const char*, std::string> cases[] = {
-        {"not JSON", HttpReply(200, "<html>hello</html>")},
-        {"not an object", HttpReply(200, "[\"player-42\"]")},
-        {"no id", HttpReply(200, R"({"token": "t"})")},
-        {"id of the wrong type", HttpReply(200, R"({"id": 42})")},
-        {"id with a line break", HttpReply(200, "{\"id\": \"a\\nb\"}")},
-        {"id too long", HttpReply(200, R"({"id": ")" + std::string(300, 'a') + R"("})")},
-        {"server error", HttpReply(500, R"({"id": "player-42"})")},
-        {"body over the cap", HttpReply(200, huge)},
-        {"empty reply", HttpReply(200, "")},
+        {"not JSON", JsonReply(200, "<html>hello</html>")},
+        {"not an object", JsonReply(200, "[\"player-42\"]")},
+        {"no id", JsonReply(200, R"({"token": "t"})")},
+        {"id of the wrong type", JsonReply(200, R"({"id": 42})")},
+        {"id with a line break", JsonReply(200, "{\"id\": \"a\\nb\"}")},
+        {"id too long", JsonReply(200, R"({"id": ")" + std::string(300, 'a') + R"("})")},
+        {"server error", JsonReply(500, R"({"id": "player-42"})")},
+        {"body over the cap", JsonReply(200, huge)},
+        {"empty reply", JsonReply(200, "")},
     };
     for (const auto& [what, reply] : cases) {
         SCOPED_TRACE(what);
         Restart();
         PushClient::ResetForTests();
-        CaptureServer server([&](const CaptureServer::Request&) { return reply; });
+        LoopbackServer server([&](const std::string&) { return reply; });
         ServiceSettings::SetPushServerForTests(server.base());
         NotificationManager* nm = Start();
         ASSERT_NE(nm, nullptr);
         FramesUntil(server, 1);
-        EXPECT_EQ(server.count(), 1u);  // the identity request only
+        EXPECT_EQ(server.requests().size(), 1u);  // the identity request only
         EXPECT_TRUE(nm->OneSignalUserId.empty());
         EXPECT_FALSE(wf::Prefs::HasKey("firstlaunch"));
     }
 }
 
 TEST_F(Notifications, AFailedPostIsRecordedAndNotRetried) {
-    CaptureServer server([](const CaptureServer::Request& r) {
-        if (r.path == "/players") return HttpReply(200, R"({"id": "player-42"})");
-        return HttpReply(400, R"({"errors": ["include_player_ids: unknown player"]})");
+    LoopbackServer server([](const std::string& path) {
+        if (path == "/players") return JsonReply(200, R"({"id": "player-42"})");
+        return JsonReply(400, R"({"errors": ["include_player_ids: unknown player"]})");
     });
     ServiceSettings::SetPushServerForTests(server.base());
     NotificationManager* nm = Start();
     ASSERT_NE(nm, nullptr);
     FramesUntil(server, 3);
-    EXPECT_EQ(server.count(), 3u);
+    EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(nm->oneSignalDebugMessage.rfind("Notification failed to post:\n", 0), 0u) << nm->oneSignalDebugMessage;
     EXPECT_NE(nm->oneSignalDebugMessage.find("unknown player"), std::string::npos);
     EXPECT_EQ(wf::Prefs::GetInt("firstlaunch", 0), 1);
 }
 
 TEST_F(Notifications, AServerThatNeverAnswersDoesNotHoldTheGame) {
-    CaptureServer server([](const CaptureServer::Request&) { return std::string(); });
+    LoopbackServer server([](const std::string&) { return LoopbackServer::kStall; });
     ServiceSettings::SetPushServerForTests(server.base());
     NotificationManager* nm = Start();
     ASSERT_NE(nm, nullptr);
@@ -226,7 +226,7 @@ TEST_F(Notifications, AServerThatNeverAnswersDoesNotHoldTheGame) {
     FramesUntil(server, 1);
     Frames(120);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-    EXPECT_EQ(server.count(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(nm->OneSignalUserId.empty());
     EXPECT_FALSE(wf::Prefs::HasKey("firstlaunch"));
     // Shutting down with the request pending drops it at once.
@@ -248,13 +248,13 @@ TEST_F(Notifications, OpeningOneGoesToItsHelicopterInTheGarage) {
         EXPECT_EQ(GarageAnalytics::heliName, c.heli);
         EXPECT_EQ(Menu46::GoGarage, c.heli != 0);
         ASSERT_FALSE(GoogleAnalytics::Recent().empty());
-        const AnalyticsEvent& e = GoogleAnalytics::Recent().back();
-        EXPECT_EQ(e.category + "/" + e.action + "/" + e.label, std::string("Notification/Opened/") + c.title);
+        const AnalyticsRecord& e = GoogleAnalytics::Recent().back().record;
+        EXPECT_EQ(e.field("ec") + "/" + e.field("ea") + "/" + e.field("el"), std::string("Notification/Opened/") + c.title);
     }
     GoogleAnalytics::ClearForTests();
     PushClient::DeliverReceived({"New helicopter unlocked: Condor", "", json::object()});
     ASSERT_FALSE(GoogleAnalytics::Recent().empty());
-    EXPECT_EQ(GoogleAnalytics::Recent().back().action, "Received While Playing");
+    EXPECT_EQ(GoogleAnalytics::Recent().back().record.field("ea"), "Received While Playing");
     EXPECT_EQ(Menu46::GoGarage, false);
 }
 
