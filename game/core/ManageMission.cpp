@@ -153,6 +153,8 @@ void ManageMission::Start() {
         if (DirectWin) Invoke("DevWin", 5.f);
         if (DirectLost) Invoke("DevLost", 5.f);
         onClickLaunchMission();
+    } else if (Config::missionTutorial && MissionLaunch::noTutorial) {
+        // Left out for this run: free flight from where the start-up put the helicopter.
     } else if (Config::missionTutorial && TutorialMission) {
         const int id = TutorialMission->ID;
         if (Resources::Exists("templates/" + ContentTemplateName(id) + ".json")) {
