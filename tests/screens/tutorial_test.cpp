@@ -6,15 +6,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "tests/core/fixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/missions/CheckMain.h"
 #include "game/screens/Tutorial.h"
 #include "game/screens/Write.h"
+#include "game/view/ToolBoard.h"
 
 using namespace wf;
 using nlohmann::json;
@@ -53,18 +56,21 @@ struct Sticks {
     float strafe = 0.f, forward = 0.f, turn = 0.f;
 };
 
-struct TutorialFixture : ::testing::Test {
+EngineOptions English() {
+    EngineOptions o = test::HeadlessOptions();
+    o.lang = "en";
+    return o;
+}
+
+struct TutorialFixture : EngineFixture {
     OneMission record;
     Tutorial* lesson = nullptr;
     HelicopterController* heli = nullptr;
     Write* write = nullptr;
+    EngineOptions Options() const override { return English(); }
     void SetUp() override {
         Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        EngineFixture::SetUp();
         record.Id = 1;
         record.Type = Config::typeTutorial;
         record.star3 = 2;
@@ -73,7 +79,7 @@ struct TutorialFixture : ::testing::Test {
         Config::missionTutorial = true;
         Config::PadMode = 2;  // the player chose tilting
         Prefs::SetInt("pad", 2);
-        ASSERT_TRUE(SceneManager::LoadSceneFromJson(Scene(), "tutorial-rules"));
+        ASSERT_TRUE(Load(Scene()));
         Config::Step = Config::stepInGame;
         Frames(1);
         GameObject* m = GameObject::Find("Mission");
@@ -88,12 +94,10 @@ struct TutorialFixture : ::testing::Test {
     void TearDown() override {
         Input::SetActionOverride("LeftPad", std::nullopt);
         Input::SetActionOverride("RightPad", std::nullopt);
-        Engine::Shutdown();
+        EngineFixture::TearDown();
         Config::ResetForTests();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(kDt);
-    }
+    void Frames(int n) { EngineFixture::Frames(n, kDt); }
     // Runs until the step changes or `limit` seconds pass, with the sticks held as given;
     // returns the time it took. Holds off of strafing (step 4) and forward (step 8) are checked
     // on every frame.
@@ -184,6 +188,18 @@ TEST_F(TutorialFixture, TwoQuickTapsAtTheStartSkipBothWelcomeMessages) {
     EXPECT_EQ(write->msgInstruction, lesson->msg22);
 }
 
+TEST_F(TutorialFixture, PausedTheWelcomeWaitsAndClicksOnThePauseScreenSkipNothing) {
+    Config::Step = Config::stepPause;
+    Time::SetTimeScale(0.f);
+    Tap();
+    Frames(500);
+    EXPECT_EQ(lesson->Step, 0);
+    Time::SetTimeScale(1.f);
+    Config::Step = Config::stepInGame;
+    Tap();
+    EXPECT_EQ(lesson->Step, 1);
+}
+
 TEST_F(TutorialFixture, ControlStepsWaitForTheControlOrGiveUpAfterTwiceTheTime) {
     SkipTo(4);
     ASSERT_EQ(lesson->Step, 4);
@@ -223,6 +239,34 @@ TEST_F(TutorialFixture, EndingAfterTheFirstRingLeavesTheHelicopterWhereItIs) {
     SkipTo(12);
     EXPECT_FALSE(lesson->isActive);
     EXPECT_NEAR(GameObject::Find("Player")->transform()->position().z, -100.f, 0.5f);
+}
+
+// Showing the pause panel stores the odometer, the top speed and the fuel, so quitting from it
+// loses none of them.
+TEST(UIActiveTest, ShowingItsPanelStoresOdometerTopSpeedAndFuel) {
+    Config::ResetForTests();
+    test::HeadlessEngine engine;
+    json scene = {{"name", "UIActiveRules"},
+                  {"objects",
+                   {{{"name", "Player"}},
+                    {{"name", "Instruments"}, {"components", {{{"type", "ToolBoard"}}}}},
+                    {{"name", "PauseUI"}, {"active", false}, {"components", {{{"type", "UIActive"}}}}}}}};
+    ASSERT_TRUE(SceneManager::LoadSceneFromJson(scene, "uiactive"));
+    Engine::Frame(kDt);
+    GameObject::Find("Instruments")->GetComponent<ToolBoard>()->FillFuelCL = 0.4f;
+    Config::DistanceKM = 12.5f;
+    Config::MaxSpeed = 88.f;
+    EXPECT_FALSE(Prefs::HasKey("distancekm"));
+    GameObject::FindIncludingInactive("PauseUI")->SetActive(true);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("distancekm"), 12.5f);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("maxspeed"), 88.f);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("fuel"), 0.4f);
+    // Shown again later: the newer figures.
+    GameObject::Find("PauseUI")->SetActive(false);
+    Config::DistanceKM = 13.f;
+    GameObject::FindIncludingInactive("PauseUI")->SetActive(true);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("distancekm"), 13.f);
+    Config::ResetForTests();
 }
 
 }  // namespace
