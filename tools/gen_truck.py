@@ -128,12 +128,15 @@ def marker_pose(map_n, mid):
 
 
 def after_pos(map_n, mid):
-    """Where the helicopter is put when the player leaves the win screen: level dry ground
-    next to the mission's marker (the vehicle has stopped somewhere along its route)."""
+    """Where the helicopter is put when the player leaves the win screen (the vehicle has
+    stopped somewhere along its route, a boat at sea): the mission's marker finds its level dry
+    ground from the same place with the same search, so this is beside the marker, where the
+    game puts the helicopter back after a mission (15 m off, outside the marker's zone)."""
     x, _, z = marker_pose(map_n, mid)
-    return {"name": "AfterMission", "position": [x + 25.0, 0, z - 10.0],
-            "components": [{"type": "LandingSpot", "searchRadius": 150, "footprint": 6}],
-            "children": [{"name": "Stand", "components": [{"type": "SnapToGround", "height": 0.35}]}]}
+    return {"name": "AfterMission", "position": [x, 0, z],
+            "components": [{"type": "LandingSpot", "searchRadius": 320}],
+            "children": [{"name": "Stand", "position": [0, 0, -15],
+                          "components": [{"type": "SnapToGround", "height": 0.35}]}]}
 
 
 def camera_station(at, ahead):

@@ -60,6 +60,7 @@ void TruckMain::Awake() {
     introMaxSeconds = 12.f;
     myPad = transform();
     isFinnished = false;
+    FollowMount();  // on the vehicle from the first physics step
 }
 
 void TruckMain::Start() {

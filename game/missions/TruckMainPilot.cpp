@@ -65,7 +65,9 @@ private:
         switch (phase_) {
             case Phase::Catch: {
                 goal = deck - ahead * kBehind;
-                closing = 25.f;
+                // Turned round (tail first), only a little faster than the vehicle is possible.
+                if (FlatDist(v.position, goal) < 10.f) turned_ = true;
+                closing = turned_ ? 3.f : 25.f;
                 const bool facing = std::fabs(PilotAngleDelta(v.yaw, backYaw)) < 12.f;
                 if (FlatDist(v.position, goal) < 2.5f && facing && glm::length(relVel) < 2.f) phase_ = Phase::Close;
                 break;
@@ -87,9 +89,7 @@ private:
 
         // Horizontal: the deck's own motion plus the way to the goal.
         const Vec3 wanted = deckVel + PilotLaw::ToPoint(v, goal, closing);
-        const float far = FlatDist(v.position, goal);
-        const bool turnBack = phase_ != Phase::Catch || far < 10.f;
-        const float face = turnBack ? backYaw : PilotHeadingTo(Vec3(0.f), wanted);
+        const float face = turned_ ? backYaw : PilotHeadingTo(Vec3(0.f), wanted);
         if (std::fabs(PilotAngleDelta(v.yaw, backYaw)) < 70.f) BackwardsVelocity(v, wanted, out);
         else PilotLaw::Velocity(v, wanted, out);
         out.turn() = PilotLaw::Heading(v, face);
@@ -132,6 +132,7 @@ private:
     static constexpr float kStationHeight = 7.f;  // above the deck while closing in
     Phase phase_ = Phase::Catch;
     bool climbed_ = false;
+    bool turned_ = false;  // facing backwards since the station was near
     std::optional<PilotTarget> seen_;
     std::unique_ptr<ClimbTo> climb_;
     std::unique_ptr<HoverOver> hover_;

@@ -64,8 +64,8 @@ protected:
         return glm::inverse(q) * (player->transform()->position() - p);
     }
 
-    // Hover, then appear just over the deck (moving with it or still) and let the helicopter
-    // sink onto it. Returns true once it stands on the deck, false on a crash or a miss.
+    // Hover, then appear just over the deck (moving with it or still over the ground) and let
+    // the helicopter sink onto it. Returns true once it stands on the deck, false on a crash or a miss.
     bool TouchDown(bool matchDeck) {
         deck = wf::GameObject::Find("Deck")->GetComponent<wf::Rigidbody>();
         TakeOffTo(8.f);
@@ -73,9 +73,10 @@ protected:
         Vec3 p;
         wf::Quat q;
         Pose(travelled, p, q);
-        player->transform()->SetPosition(p + Vec3(0, kDeckSize.y / 2 + 0.5f, 0));
+        // The skids a few centimetres over the deck, sinking at 1.5 m/s.
+        player->transform()->SetPosition(p + Vec3(0, kDeckSize.y / 2 + 0.05f, 0));
         player->transform()->SetRotation(q);
-        Body()->SetVelocity(matchDeck ? DeckVelocity() : Vec3(0.f));
+        Body()->SetVelocity((matchDeck ? DeckVelocity() : Vec3(0.f)) + Vec3(0, -1.5f, 0));
         for (int i = 0; i < 200; ++i) {
             StepDeck({-0.6f, 0, 0, 0});
             if (heli->IsCrashing) return false;

@@ -6,6 +6,7 @@
 
 #include "../flight/FlightFixture.h"
 #include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "game/core/OneMission.h"
@@ -85,10 +86,14 @@ protected:
         wf::GameObject* m = wf::GameObject::Find("Mission");
         ASSERT_NE(m, nullptr);
         mission = m->GetComponent<TruckMain>();
-        driver = wf::GameObject::Find("LandingTruck")->GetComponent<AIMain>();
+        wf::GameObject* truck = wf::GameObject::Find("LandingTruck");
+        ASSERT_NE(truck, nullptr);
+        driver = truck->GetComponent<AIMain>();
         end = wf::GameObject::Find("Missions")->GetComponent<TruckEndProbe>();
-        mount = wf::GameObject::Find("LandingTruck/PadMount")->transform();
+        mount = truck->transform()->Find("PadMount");
         ASSERT_TRUE(mission && driver && end && mount);
+        Step({0, 0, 0, 0});  // the content starts
+        ASSERT_FALSE(mission->isFinnished) << "lost at " << end->lostAt;
     }
     wf::Rigidbody* TruckBody() const { return driver->GetComponent<wf::Rigidbody>(); }
     float TruckYaw() const { return driver->transform()->eulerAngles().y; }
@@ -186,7 +191,7 @@ TEST_F(TruckLanding, SlowModeLastsUntilTheLastColliderLeavesTheZone) {
     EXPECT_FLOAT_EQ(heli->FORWARD_MAXSPEED, full);
     EXPECT_TRUE(heli->ForceStopEngine) << "the engine-stop request is not withdrawn";
     // Something that is not the helicopter changes nothing.
-    wf::Collider* deck = wf::GameObject::Find("LandingTruck/PadDeck")->GetComponent<wf::Collider>();
+    wf::Collider* deck = driver->transform()->Find("PadDeck")->gameObject()->GetComponent<wf::Collider>();
     mission->OnTriggerEnter(deck);
     EXPECT_FALSE(mission->SlowMode);
 }
