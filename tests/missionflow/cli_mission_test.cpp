@@ -46,7 +46,7 @@ TEST(CliMission, RefusesNumbersOutsideTheCatalogue) {
 }
 
 // The game's assets seen through links, with one file left out.
-std::string AssetsWithout(const std::string& what, const fs::path& left_out) {
+static std::string AssetsWithout(const std::string& what, const fs::path& left_out) {
     const fs::path real = WF_ASSET_DIR, dir = Tmp("assets_" + what);
     fs::remove_all(dir);
     fs::path from = real, to = dir;
@@ -110,7 +110,7 @@ TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndGoIsTaken) {
     // then tap Go on the loading screen.
     const std::string profile = Tmp("kbd_profile"), trace = Tmp("kbd.jsonl"), log = Tmp("kbd.log");
     fs::remove_all(profile);
-    ASSERT_EQ(RunGame("--scene FreeFlight1 --script " WF_TEST_DIR "/land_in_marker.json --trace-every 0.25 --profile " +
+    ASSERT_EQ(RunGame("--scene FreeFlight1 --no-tutorial --script " WF_TEST_DIR "/land_in_marker.json --trace-every 0.25 --profile " +
                           profile + " --trace " + trace,
                       log),
               0)
@@ -192,3 +192,33 @@ TEST(CliMission, TheTruckLeftAloneReachesTheEndAndTheMissionIsLost) {
     fs::remove_all(r.profile);
     fs::remove(r.log);
 }
+
+// The two flying lessons, won by the built-in pilot: it follows the coaching (two taps through
+// the welcome, then each control as it is asked for), takes the course's two stars, flies the
+// rings and lands on the pad; the stars are stored.
+class PilotWinsTheLesson : public ::testing::TestWithParam<int> {};
+
+TEST_P(PilotWinsTheLesson, WithThreeStarsStored) {
+    const int id = GetParam();
+    missionrun::GameRun r = missionrun::Play(id, "--pilot", 150.f, "lesson");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int lastStep = 0, stars = 0;
+    for (const nlohmann::json& v : r.samples) {
+        if (v.value("mission.id", 0) != id) continue;
+        lastStep = std::max(lastStep, v.value("tutorial.step", 0));
+        if (v.value("game.Step", 0) == 9) {
+            stars = v.value("mission.stars", 0);
+            break;
+        }
+    }
+    EXPECT_GE(lastStep, 4) << "the coaching went on while the course was flown; see " << r.log;
+    EXPECT_EQ(stars, 3) << "see " << r.log;
+    // The second map's lesson keeps its stars in the first one's record.
+    EXPECT_EQ(missionrun::StoredStars(r.profile, 1), stars);
+    if (id == 41) {
+        EXPECT_EQ(missionrun::StoredStars(r.profile, 41), 0);
+    }
+    fs::remove_all(r.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tutorials, PilotWinsTheLesson, ::testing::Values(1, 41));
