@@ -590,9 +590,10 @@ void HelicopterController::HandleContact(const Collision& c, bool isNew) {
 
     if (isNew) {
         if (!IsSolidImpactLayer(otherLayer)) return;
-        // A hit is as hard as the speed at which the two meet: a moving deck met at its own
-        // speed is a touchdown, not a crash.
-        const Vec3 platform = PlatformVelocity(other);
+        // Landable ground that moves (a truck's or a boat's deck) is hit as hard as the speed
+        // at which the two meet: met at its own speed it is a touchdown, not a crash. Loads
+        // and obstacles are judged by the helicopter's own speed, as always.
+        const Vec3 platform = otherLayer == LayerGround ? PlatformVelocity(other) : Vec3(0.f);
         if ((SpeedRelativeTo(platform) > CRASH_MAXSPEED || std::fabs(SpeedAltitude - platform.y) > CRASH_LAND_MAXSPEED) &&
             CanCrash) {
             setCrash();
