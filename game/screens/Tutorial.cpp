@@ -116,6 +116,14 @@ void Tutorial::Update() {
         count0 += dt;
         if (count0 > WAITOK) Next();
     };
+    // A control step: the hand over the control, the message, then the control rule.
+    auto tryControl = [&](const std::string& msg, bool used) {
+        ShowHand(true);
+        Post(msg, 0.3f);
+        if (used) checkControlOK = true;
+        ControlRule(dt);
+    };
+    const bool turned = myHeli && myHeli->forceRight != 0.f;
     switch (Step) {
         case 0:
             count0 += dt;
@@ -127,36 +135,11 @@ void Tutorial::Update() {
             count0 += dt;
             if (count0 > 8.f) Next();
             break;
-        case 2:
-            ShowHand(true);
-            Post(msg22, 0.3f);
-            if (myCam && myCam->rotateView != Vec3(0.f)) checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 4:
-            ShowHand(true);
-            Post(msg3, 0.3f);
-            if (myHeli && myHeli->forceAltitude != 0.f) checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 6:
-            ShowHand(true);
-            Post(msg4, 0.3f);
-            checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 8:
-            ShowHand(true);
-            Post(msg5, 0.3f);
-            if (myHeli && myHeli->forceRight != 0.f) checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 10:
-            ShowHand(true);
-            Post(msg6, 0.3f);
-            if (myHeli && myHeli->forceRight != 0.f) checkControlOK = true;
-            ControlRule(dt);
-            break;
+        case 2: tryControl(msg22, myCam && myCam->rotateView != Vec3(0.f)); break;
+        case 4: tryControl(msg3, myHeli && myHeli->forceAltitude != 0.f); break;
+        case 6: tryControl(msg4, true); break;  // ends after WAITCONTROL whatever the player does
+        case 8: tryControl(msg5, turned); break;
+        case 10: tryControl(msg6, turned); break;
         case 11:
             Post(msg7, 0.15f);
             count0 += dt;
@@ -168,11 +151,8 @@ void Tutorial::Update() {
         case 3:
         case 5:
         case 7:
-        case 9:
-            waitOK();
-            break;
-        default:
-            break;
+        case 9: waitOK(); break;
+        default: break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "tests/core/fixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
@@ -54,18 +55,21 @@ struct Sticks {
     float strafe = 0.f, forward = 0.f, turn = 0.f;
 };
 
-struct TutorialFixture : ::testing::Test {
+EngineOptions English() {
+    EngineOptions o = test::HeadlessOptions();
+    o.lang = "en";
+    return o;
+}
+
+struct TutorialFixture : EngineFixture {
     OneMission record;
     Tutorial* lesson = nullptr;
     HelicopterController* heli = nullptr;
     Write* write = nullptr;
+    EngineOptions Options() const override { return English(); }
     void SetUp() override {
         Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        EngineFixture::SetUp();
         record.Id = 1;
         record.Type = Config::typeTutorial;
         record.star3 = 2;
@@ -74,7 +78,7 @@ struct TutorialFixture : ::testing::Test {
         Config::missionTutorial = true;
         Config::PadMode = 2;  // the player chose tilting
         Prefs::SetInt("pad", 2);
-        ASSERT_TRUE(SceneManager::LoadSceneFromJson(Scene(), "tutorial-rules"));
+        ASSERT_TRUE(Load(Scene()));
         Config::Step = Config::stepInGame;
         Frames(1);
         GameObject* m = GameObject::Find("Mission");
@@ -89,12 +93,10 @@ struct TutorialFixture : ::testing::Test {
     void TearDown() override {
         Input::SetActionOverride("LeftPad", std::nullopt);
         Input::SetActionOverride("RightPad", std::nullopt);
-        Engine::Shutdown();
+        EngineFixture::TearDown();
         Config::ResetForTests();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(kDt);
-    }
+    void Frames(int n) { EngineFixture::Frames(n, kDt); }
     // Runs until the step changes or `limit` seconds pass, with the sticks held as given;
     // returns the time it took. Holds off of strafing (step 4) and forward (step 8) are checked
     // on every frame.
@@ -230,10 +232,7 @@ TEST_F(TutorialFixture, EndingAfterTheFirstRingLeavesTheHelicopterWhereItIs) {
 // loses none of them.
 TEST(UIActiveTest, ShowingItsPanelStoresOdometerTopSpeedAndFuel) {
     Config::ResetForTests();
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    test::HeadlessEngine engine;
     json scene = {{"name", "UIActiveRules"},
                   {"objects",
                    {{{"name", "Player"}},
@@ -254,7 +253,6 @@ TEST(UIActiveTest, ShowingItsPanelStoresOdometerTopSpeedAndFuel) {
     Config::DistanceKM = 13.f;
     GameObject::FindIncludingInactive("PauseUI")->SetActive(true);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("distancekm"), 13.f);
-    Engine::Shutdown();
     Config::ResetForTests();
 }
 
