@@ -107,7 +107,8 @@ void Tutorial::Update() {
     Trace::Set("tutorial.step", Step);
     if (!isActive) return;
     const float dt = Time::deltaTime();
-    if ((Step == 0 || Step == 1) && PointerPressed()) {
+    // A click on the pause screen's buttons is no tap on the game.
+    if ((Step == 0 || Step == 1) && Config::Step != Config::stepPause && PointerPressed()) {
         Next();
         return;
     }
@@ -186,7 +187,8 @@ void Tutorial::LateUpdate() {
 }
 
 void Tutorial::OnGUI() {
-    if (!handShown_ || guiHand || !handTexture.get()) return;
+    // Not over the pause screen: the hand goes with the flight controls.
+    if (!handShown_ || guiHand || !handTexture.get() || !Config::showGUI) return;
     // The fingertip (the top middle of the image) bobs just under the point.
     const Vec2 at = HandPoint();
     const float size = 64.f * std::max(Config::HeightRatio, 0.5f);

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
@@ -185,6 +186,18 @@ TEST_F(TutorialFixture, TwoQuickTapsAtTheStartSkipBothWelcomeMessages) {
     Tap();
     EXPECT_EQ(lesson->Step, 2);
     EXPECT_EQ(write->msgInstruction, lesson->msg22);
+}
+
+TEST_F(TutorialFixture, PausedTheWelcomeWaitsAndClicksOnThePauseScreenSkipNothing) {
+    Config::Step = Config::stepPause;
+    Time::SetTimeScale(0.f);
+    Tap();
+    Frames(500);
+    EXPECT_EQ(lesson->Step, 0);
+    Time::SetTimeScale(1.f);
+    Config::Step = Config::stepInGame;
+    Tap();
+    EXPECT_EQ(lesson->Step, 1);
 }
 
 TEST_F(TutorialFixture, ControlStepsWaitForTheControlOrGiveUpAfterTwiceTheTime) {
