@@ -64,6 +64,18 @@ protected:
         return glm::inverse(q) * (player->transform()->position() - p);
     }
 
+    // A fresh scene for each case after the first: the deck's speed and bend, the speed limit.
+    void Fresh(bool& first, float speed, float radius, float maxSpeed) {
+        if (!first) TearDown(), SetUp();
+        first = false;
+        deckSpeed = speed;
+        turnRadius = radius;
+        travelled = 0.f;
+        heli->FORWARD_MAXSPEED = maxSpeed;
+        heli->ChangeAllMaxspeed();
+        heli->FORWARD_MAXSPEED_SQUARE = maxSpeed * maxSpeed;
+    }
+
     // Hover, then appear just over the deck (moving with it or still over the ground) and let
     // the helicopter sink onto it. Returns true once it stands on the deck, false on a crash or a miss.
     bool TouchDown(bool matchDeck) {
@@ -102,14 +114,7 @@ TEST_F(MovingDeck, TouchdownIsJudgedAtTheSpeedOverTheDeck) {
     };
     bool first = true;
     for (const Case& c : cases) {
-        if (!first) TearDown(), SetUp();
-        first = false;
-        deckSpeed = c.speed;
-        turnRadius = c.radius;
-        travelled = 0.f;
-        heli->FORWARD_MAXSPEED = c.maxSpeed;
-        heli->ChangeAllMaxspeed();
-        heli->FORWARD_MAXSPEED_SQUARE = c.maxSpeed * c.maxSpeed;
+        Fresh(first, c.speed, c.radius, c.maxSpeed);
         EXPECT_EQ(TouchDown(c.matchDeck), c.lands) << c.what;
         if (c.lands) EXPECT_FALSE(heli->IsCrashing) << c.what;
         else EXPECT_TRUE(heli->IsCrashing) << c.what;
@@ -127,14 +132,7 @@ TEST_F(MovingDeck, HelicopterRidesTheDeckWithoutSliding) {
     };
     bool first = true;
     for (const Case& c : cases) {
-        if (!first) TearDown(), SetUp();
-        first = false;
-        deckSpeed = c.speed;
-        turnRadius = c.radius;
-        travelled = 0.f;
-        heli->FORWARD_MAXSPEED = c.maxSpeed;
-        heli->ChangeAllMaxspeed();
-        heli->FORWARD_MAXSPEED_SQUARE = c.maxSpeed * c.maxSpeed;
+        Fresh(first, c.speed, c.radius, c.maxSpeed);
         ASSERT_TRUE(TouchDown(true)) << c.what;
         EXPECT_TRUE(heli->groundBody) << c.what << ": the deck is what it stands on";
         for (int i = 0; i < 50; ++i) StepDeck({0, 0, 0, 0});  // settle

@@ -45,6 +45,13 @@ TEST(CliMission, RefusesNumbersOutsideTheCatalogue) {
     fs::remove(log);
 }
 
+static nlohmann::json LastTraceLine(const std::string& trace) {
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    return nlohmann::json::parse(last);
+}
+
 // The game's assets seen through links, with one file left out.
 static std::string AssetsWithout(const std::string& what, const fs::path& left_out) {
     const fs::path real = WF_ASSET_DIR, dir = Tmp("assets_" + what);
@@ -66,10 +73,7 @@ TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
     const std::string profile = Tmp("profile"), trace = Tmp("trace.jsonl"), log = Tmp("run.log");
     fs::remove_all(profile);
     ASSERT_EQ(RunGame("--mission 22 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
-    std::ifstream in(trace);
-    std::string line, last;
-    while (std::getline(in, line)) last = line;
-    const auto j = nlohmann::json::parse(last);
+    const auto j = LastTraceLine(trace);
     EXPECT_EQ(j["scene"], "FreeFlight2");
     const auto& v = j["values"];
     EXPECT_EQ(v["game.MissionStep"], 2);
@@ -89,10 +93,7 @@ TEST(CliMission, WithoutItsContentTheMissionSaysSoAndFlightGoesOn) {
                       log, "WRENFIELD_ASSETS=" + assets),
               0)
         << Read(log);
-    std::ifstream in(trace);
-    std::string line, last;
-    while (std::getline(in, line)) last = line;
-    const auto j = nlohmann::json::parse(last);
+    const auto j = LastTraceLine(trace);
     EXPECT_EQ(j["scene"], "FreeFlight2");
     const auto& v = j["values"];
     EXPECT_EQ(v["game.MissionStep"], 0);
