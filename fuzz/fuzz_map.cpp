@@ -1,9 +1,12 @@
 // Map layout files: the same file shapes the terrain (its "features") and lays out the
 // scenery (roads, bridges, towns, forests, pads, props, places). Both are built on objects
 // added to a standing scene and removed again, as loading a whole scene per input would
-// spend the run creating physics worlds.
+// spend the run creating physics worlds. One frame after each input lets the engine forget
+// the destroyed objects (their pending starts), as the game's own frames do; without it the
+// run grew by ~100 KB an input and ended out of memory.
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -28,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map->AddComponentFromJson({{"type", "MapBuilder"}, {"layout", "world/fuzz.json"}, {"treeDensity", 0.2}}, "fuzz");
     wf::DestroyImmediate(map);
     wf::DestroyImmediate(ground);
+    wf::Engine::Frame(0.02f);
     return 0;
 }
