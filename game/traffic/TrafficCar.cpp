@@ -120,16 +120,18 @@ void TrafficCar::changeWayPoint() {
     const Vec3 off = me - wp->position();
     const bool passed = nowDistance < missedDistance * changeDistance && Vector3::Dot(off, wp->forward()) > 0.f &&
                         transform()->InverseTransformPoint(wp->position()).z < 0.f;
-    // Into a junction only with its way across granted.
-    const bool gate = !TurnPointNow && !wayPoint->Turns.empty() && junction_ != Junction::Crossing;
-    if ((nowDistance < changeDistance || passed) && !gate) {
+    if (nowDistance < changeDistance || passed) {
         ChooseNext(false);
         if (changeMaxSpeed && carLighto && wayPoint) carLighto->maxSpeed = maxSpeed * wayPoint->percentspeed / 100.f;
     }
 }
 
 void TrafficCar::Update() {
-    changeWayPoint();
+    // Into a junction only with its way across granted.
+    if (wayPoint && !TurnPointNow && !wayPoint->Turns.empty() && junction_ != Junction::Crossing)
+        nowDistance = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
+    else
+        changeWayPoint();
     UpdateJunction();
     UpdateGridlock(Time::deltaTime());
     UpdateStuck(Time::deltaTime());
