@@ -207,7 +207,7 @@ void LigtoFastTraffic::Publish() {
                     Log::Warn("stopped {}#{} at ({:.1f},{:.1f}) yaw {:.0f} v {:.1f} chain {} wp {} tgt {} turn {} creep {} junction {}{} for {:.0f} s: {}", c->name(), c->GetInstanceID(), p.x, p.z,
                               c->transform()->eulerAngles().y, tc->carLighto ? tc->carLighto->CurrentSpeed() : 0.f,
                               tc->wayHolder ? tc->wayHolder->gameObject()->name() : "-", tc->CurrentWayPoint,
-                              tc->wayPoint ? tc->wayPoint->gameObject()->name() : "-", tc->TurnPointNow, tc->creeping(), tc->waitingAtJunction() ? "waiting by " + std::to_string(tc->blockedBy_) : "", tc->crossingJunction() ? "crossing" : "", tc->stoppedFor(), what + fmt::format(" drv {} bs {} max {:.1f} aim {} dist {:.1f}", tc->aiControl->driving, tc->aiControl->brakeSensitivity, tc->carLighto ? tc->carLighto->maxSpeed : -1.f, tc->aiControl->target ? tc->aiControl->target->gameObject()->name() : "-", tc->nowDistance));
+                              tc->wayPoint ? tc->wayPoint->gameObject()->name() : "-", tc->TurnPointNow, tc->creeping(), tc->waitingAtJunction() ? "waiting by " + std::to_string(tc->blockedBy()) : "", tc->crossingJunction() ? "crossing" : "", tc->stoppedFor(), what + fmt::format(" drv {} bs {} max {:.1f} aim {} dist {:.1f}", tc->aiControl->driving, tc->aiControl->brakeSensitivity, tc->carLighto ? tc->carLighto->maxSpeed : -1.f, tc->aiControl->target ? tc->aiControl->target->gameObject()->name() : "-", tc->nowDistance));
                 }
             }
     }

@@ -93,7 +93,9 @@ public:
     bool crossingJunction() const { return junction_ == Junction::Crossing; }
     // Seconds the car has stood still (below stuckSpeed) without a break, for the trace.
     float stoppedFor() const { return stoppedFor_; }
-    mutable int blockedBy_ = 0;
+    // For the debug log: the instance id of the car whose way kept this one waiting last
+    // (negative when that car was itself still waiting).
+    int blockedBy() const { return blockedBy_; }
 
     static void Reflect(wf::TypeBuilder<TrafficCar>& t);
 
@@ -112,6 +114,7 @@ private:
     long long ticket_ = 0;  // order of asking
     wf::Ptr<Waypoint> junctionAt_;
     float stoppedFor_ = 0.f;
+    mutable int blockedBy_ = 0;
     void ChooseNext(bool first);
     void AimAtCurrent();
     void UpdateGridlock(float dt);
