@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneRuntime.h"
 #include "engine/core/Time.h"
 #include "../core/fixture.h"
 
@@ -221,4 +222,39 @@ TEST_F(Loop, ObjectsGoneWithTheSceneAreNotCalled) {
     EXPECT_EQ(Join(g_log),
               "A.OnDisable A.OnDestroy B.OnDisable C.OnDisable B.OnDestroy C.OnDestroy N.Awake N.OnEnable N.Start "
               "N.Fixed N.Update N.Late N.GUI");
+}
+
+TEST_F(Loop, ListsStayInStepThroughEveryCase) {
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        k.change(*this);
+        for (int i = 0; i < 3; ++i) {
+            Step();
+            EXPECT_EQ(SceneRuntime::CheckLists(), "");
+        }
+    }
+}
+
+// A whole flight map flown by the pilot to a mission marker and into its loading screen:
+// objects are switched on and off, created and destroyed all along; the call lists must hold
+// exactly the components that should be called, in order, after every frame.
+TEST(FlightMapLists, StayInStepWithTheComponentsThroughAFlight) {
+    EngineOptions o;
+    o.headless = true;
+    o.inMemoryPrefs = true;
+    o.pilot = true;
+    Engine::Init(o);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
+    std::string firstProblem;
+    int checked = 0;
+    for (int frame = 0; frame < 40 * 60 && firstProblem.empty(); ++frame) {
+        Engine::Frame(1.f / 60.f);
+        firstProblem = SceneRuntime::CheckLists();
+        ++checked;
+    }
+    EXPECT_EQ(firstProblem, "") << "after frame " << checked;
+    EXPECT_GT(SceneManager::GetActiveScene()->listeners(Scene::kUpdate).size(), 10u);
+    Engine::Shutdown();
 }
