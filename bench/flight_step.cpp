@@ -10,12 +10,14 @@
 #include "engine/core/Transform.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
+#include "game/core/MissionLaunch.h"
 
 static void BM_HelicopterFrame(benchmark::State& state) {
     wf::Log::SetLevel(wf::LogLevel::Off);
     wf::EngineOptions o;
     o.inMemoryPrefs = true;
     wf::Engine::Init(o);
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     wf::SceneManager::LoadSceneNow("FreeFlight1");
     wf::Engine::Frame(0.02f);
     auto* heli = wf::GameObject::Find("Player")->GetComponent<HelicopterController>();

@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/terrain/Terrain.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -121,6 +122,7 @@ static void BM_PhysicsStepFlightMap(benchmark::State& state) {
     EngineOptions o;
     o.inMemoryPrefs = true;
     Engine::Init(o);
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     SceneManager::LoadSceneNow("FreeFlight1");
     for (int i = 0; i < 10; ++i) Engine::Frame(0.02f);
     for (auto _ : state) Physics::Simulate(0.02f);

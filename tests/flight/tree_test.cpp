@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -25,6 +26,7 @@ protected:
         o.headless = true;
         o.inMemoryPrefs = true;
         Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam()));
         Engine::Frame(0.02f);
         player = GameObject::Find("Player");

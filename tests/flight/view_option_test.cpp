@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/terrain/Terrain.h"
 #include "game/view/ViewOption.h"
+#include "game/core/MissionLaunch.h"
 
 TEST(ViewOption, ReadsFiveNumbersAndNothingElse) {
     auto p = ViewOption::Parse("260,70,-560.5,0,16");
@@ -29,6 +30,7 @@ TEST(ViewOption, StandsTheGivenHeightAboveTheGround) {
     o.headless = true;
     o.inMemoryPrefs = true;
     wf::Engine::Init(o);
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(wf::SceneManager::LoadSceneNow("FreeFlight1"));
     wf::Engine::Frame(0.02f);
     wf::Terrain* t = wf::Terrain::activeTerrain();

@@ -10,6 +10,7 @@
 #include "game/core/Config.h"
 #include "game/view/ToolBoard.h"
 #include "game/view/ToolSpeed.h"
+#include "game/core/MissionLaunch.h"
 
 namespace {
 bool Drawn(const std::string& texture) {
@@ -35,6 +36,7 @@ protected:
 };
 
 TEST_P(InstrumentMapTest, InstrumentsShowWithTheControls) {
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(wf::SceneManager::LoadSceneNow(GetParam()));
     wf::Engine::Frame(1.f / 60.f);
     ASSERT_NE(wf::GameObject::Find("Player"), nullptr) << GetParam() << " places no helicopter";

@@ -14,6 +14,7 @@
 #include "game/menus/HeliLineup.h"
 #include "game/menus/Menu46.h"
 #include "game/services/ServiceSettings.h"
+#include "game/core/MissionLaunch.h"
 
 struct MenuFixture : ::testing::Test {
     void SetUp() override {
@@ -40,6 +41,7 @@ struct MenuFixture : ::testing::Test {
     }
     void Seconds(float s) { Frames(int(s * 60.f + 0.5f)); }
     bool Open(const std::string& scene) {
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         if (!wf::SceneManager::LoadSceneNow(scene)) return false;
         Frames(2);
         return true;

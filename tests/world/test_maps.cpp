@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/terrain/Terrain.h"
 #include "game/world/MapBuilder.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -26,6 +27,7 @@ protected:
         EngineOptions o;
         o.inMemoryPrefs = true;
         Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam().scene));
         Engine::Frame(1.f / 60.f);
         terrain = Terrain::activeTerrain();
@@ -83,6 +85,7 @@ TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
     EngineOptions o;
     o.inMemoryPrefs = true;
     Engine::Init(o);
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
     Terrain* t = Terrain::activeTerrain();
     ASSERT_NE(t, nullptr);
