@@ -236,12 +236,17 @@ void Tutorial::ForcePosition() {
 }
 
 // The lesson's mission is over (won, aborted or retried): the player's own control scheme again.
-void Tutorial::OnDestroy() { Config::PadMode = Prefs::GetInt("pad", 0); }
+void Tutorial::OnDestroy() {
+    Config::PadMode = Prefs::GetInt("pad", 0);
+    Trace::Remove("tutorial.step");
+}
 
 void UIActive::Reflect(TypeBuilder<UIActive>& t) { t.Field("myPlayer", &UIActive::myPlayer).Field("myTool", &UIActive::myTool); }
 
 void UIActive::OnEnable() {
     if (!myPlayer) myPlayer = GameObject::Find("Player");
+    if (!myTool)
+        if (GameObject* g = GameObject::FindIncludingInactive("Instruments")) myTool = g->GetComponent<ToolBoard>();
     if (Config::DEBUG)
         AnselUtils::Log("UIActive: odometer " + std::to_string(Config::DistanceKM) + " km, top speed " +
                         std::to_string(Config::MaxSpeed));

@@ -10,6 +10,7 @@
 #include "game/core/Config.h"
 #include "game/view/ToolBoard.h"
 #include "game/view/ToolSpeed.h"
+#include "tests/support/HeadlessEngine.h"
 #include "game/core/MissionLaunch.h"
 
 namespace {
@@ -24,10 +25,7 @@ class InstrumentMapTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         Config::ResetForTests();
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
     }
     void TearDown() override {
         wf::Engine::Shutdown();

@@ -14,14 +14,12 @@
 #include "game/menus/HeliLineup.h"
 #include "game/menus/Menu46.h"
 #include "game/services/ServiceSettings.h"
+#include "tests/support/HeadlessEngine.h"
 #include "game/core/MissionLaunch.h"
 
 struct MenuFixture : ::testing::Test {
     void SetUp() override {
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
         Config::ResetForTests();
         checkCompleteLevels::map1Complete = checkCompleteLevels::map2Complete = false;
         Menu46::loadingLevel.reset();

@@ -16,6 +16,7 @@
 #include "game/services/StatPing.h"
 #include "../web/LoopbackServer.h"
 #include "fixture.h"
+#include "tests/support/HeadlessEngine.h"
 
 using namespace wf;
 
@@ -200,10 +201,7 @@ TEST_F(MenuFixture, MusicGoesOnWhereItStoppedAcrossTheGarage) {
 // ---------------------------------------------------------------- statistics ping
 
 TEST(StatPingReply, ProviderAndFrequencyFollowTheRules) {
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     struct Case {
         const char* body;
         bool applied;
@@ -229,7 +227,6 @@ TEST(StatPingReply, ProviderAndFrequencyFollowTheRules) {
         EXPECT_EQ(Config::PubHz, c.hz);
         EXPECT_EQ(Prefs::GetInt("pubprovider", 0), c.provider);
     }
-    Engine::Shutdown();
 }
 
 TEST(StatPingReply, OnlyAPlainServerAddressMakesARequest) {

@@ -15,6 +15,7 @@
 #include "game/missions/CheckMain.h"
 #include "game/screens/Tutorial.h"
 #include "game/screens/Write.h"
+#include "game/view/ToolBoard.h"
 
 using namespace wf;
 using nlohmann::json;
@@ -223,6 +224,38 @@ TEST_F(TutorialFixture, EndingAfterTheFirstRingLeavesTheHelicopterWhereItIs) {
     SkipTo(12);
     EXPECT_FALSE(lesson->isActive);
     EXPECT_NEAR(GameObject::Find("Player")->transform()->position().z, -100.f, 0.5f);
+}
+
+// Showing the pause panel stores the odometer, the top speed and the fuel, so quitting from it
+// loses none of them.
+TEST(UIActiveTest, ShowingItsPanelStoresOdometerTopSpeedAndFuel) {
+    Config::ResetForTests();
+    EngineOptions o;
+    o.headless = true;
+    o.inMemoryPrefs = true;
+    Engine::Init(o);
+    json scene = {{"name", "UIActiveRules"},
+                  {"objects",
+                   {{{"name", "Player"}},
+                    {{"name", "Instruments"}, {"components", {{{"type", "ToolBoard"}}}}},
+                    {{"name", "PauseUI"}, {"active", false}, {"components", {{{"type", "UIActive"}}}}}}}};
+    ASSERT_TRUE(SceneManager::LoadSceneFromJson(scene, "uiactive"));
+    Engine::Frame(kDt);
+    GameObject::Find("Instruments")->GetComponent<ToolBoard>()->FillFuelCL = 0.4f;
+    Config::DistanceKM = 12.5f;
+    Config::MaxSpeed = 88.f;
+    EXPECT_FALSE(Prefs::HasKey("distancekm"));
+    GameObject::FindIncludingInactive("PauseUI")->SetActive(true);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("distancekm"), 12.5f);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("maxspeed"), 88.f);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("fuel"), 0.4f);
+    // Shown again later: the newer figures.
+    GameObject::Find("PauseUI")->SetActive(false);
+    Config::DistanceKM = 13.f;
+    GameObject::FindIncludingInactive("PauseUI")->SetActive(true);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("distancekm"), 13.f);
+    Engine::Shutdown();
+    Config::ResetForTests();
 }
 
 }  // namespace
