@@ -6,7 +6,9 @@
 #include <cmath>
 #include <type_traits>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <nlohmann/json.hpp>
 #include "engine/core/Application.h"
@@ -33,6 +35,26 @@ PlatformBackend* g_platform = nullptr;
 constexpr double kMaxRunSeconds = 100000;
 // Largest side of the screen: a 4096 x 4096 frame is 64 MiB of pixels.
 constexpr int kMaxScreenSide = 4096;
+
+// Seconds since the process was started (exec, loading of the libraries and static set-up
+// included), to the clock tick; negative where the system does not say.
+double SecondsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces: fields are counted after its closing parenthesis.
+    size_t p = stat.rfind(')');
+    if (p == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(p + 2));
+    std::string f;
+    for (int i = 3; i < 22 && fields >> f; ++i) {
+    }
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(startTicks) / ticks;
+}
 
 std::string FormatNumber(double d) {
     char buf[32];
@@ -557,6 +579,8 @@ int RunApp(const AppOptions& o) {
         return 3;
     }
 
+    if (platform) Log::Info("\"{}\" loaded {:.3f} s after the start", scene, SecondsSinceProcessStart());
+
     double dt = o.dt ? *o.dt : 1.0 / 60.0;
     bool fixedDt = headless || o.dt.has_value();
     bool shotDone = o.screenshot.empty();
@@ -586,7 +610,15 @@ int RunApp(const AppOptions& o) {
                 }
                 shotDone = true;
             }
-            if (draws) platform->Present();
+            if (draws) {
+                platform->Present();
+                static bool first = true;
+                if (first) {
+                    first = false;
+                    Log::Info("first frame of \"{}\" on screen {:.3f} s after the start", SceneManager::GetActiveScene()->name(),
+                              SecondsSinceProcessStart());
+                }
+            }
         } else if (!shotDone) {
             Log::Error("no renderer: screenshot {} not written", o.screenshot);
             shotDone = true;

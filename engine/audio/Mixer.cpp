@@ -66,6 +66,22 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
         v.lastRight = targetR;
     }
     const int n = frames - start;
+    if (!out) {
+        // Nothing is heard (a headless run): only the place in the clip moves on.
+        double pos = v.position + double(n) * step;
+        if (pos >= len) {
+            if (v.loop) {
+                pos = std::fmod(pos, double(len));
+            } else {
+                v.playing = false;
+                pos = 0;
+            }
+        }
+        v.position = pos;
+        v.lastLeft = targetL;
+        v.lastRight = targetR;
+        return;
+    }
     const float dL = (targetL - v.lastLeft) / float(n);
     const float dR = (targetR - v.lastRight) / float(n);
     float gl = v.lastLeft, gr = v.lastRight;

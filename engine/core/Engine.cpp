@@ -180,6 +180,8 @@ std::vector<Component*> GuiComponents() {
     return out;
 }
 
+void ForEachGuiComponent(const std::function<void(Component*)>& fn) { Pass(fn, Scene::kOnGUI); }
+
 void Frame(float unscaledDt, double realSeconds) {
     Time::detail::BeginFrame(unscaledDt, realSeconds >= 0 ? realSeconds : double(Time::unscaledTime()) + unscaledDt);
     Input::BeginFrame();

@@ -129,6 +129,13 @@ const Case kCases[] = {
      "A.Fixed B.Fixed C.Fixed A.Update B.OnDisable B.OnEnable B.Update C.Update A.Late B.Late C.Late A.GUI B.GUI "
      "C.GUI",
      kAll},
+    {"DisabledDuringTheGuiPass", [](Loop& l) { l.A->onGui = [&l](Probe*) { l.C->SetEnabled(false); }; },
+     "A.Fixed B.Fixed C.Fixed A.Update B.Update C.Update A.Late B.Late C.Late A.GUI C.OnDisable B.GUI",
+     "A.Fixed B.Fixed A.Update B.Update A.Late B.Late A.GUI B.GUI"},
+    {"DestroyedAtOnceDuringTheGuiPass",
+     [](Loop& l) { l.A->onGui = [&l](Probe*) { DestroyImmediate(l.C->gameObject()); }; },
+     "A.Fixed B.Fixed C.Fixed A.Update B.Update C.Update A.Late B.Late C.Late A.GUI C.OnDisable C.OnDestroy B.GUI",
+     "A.Fixed B.Fixed A.Update B.Update A.Late B.Late A.GUI B.GUI"},
     {"DisablesItself", [](Loop& l) { l.B->onFixed = [](Probe* p) { p->SetEnabled(false); }; },
      "A.Fixed B.Fixed B.OnDisable C.Fixed A.Update C.Update A.Late C.Late A.GUI C.GUI",
      "A.Fixed C.Fixed A.Update C.Update A.Late C.Late A.GUI C.GUI"},
