@@ -21,7 +21,7 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 sleep 1
 
-# One run: prints the seconds of the first frame on screen.
+# One run: prints "LOADING FIRST": seconds to the loading frame and to the scene's first frame.
 first_frame() {
     local scene="$1" cache="$2"
     local profile="$work/profile"
@@ -29,12 +29,14 @@ first_frame() {
     DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 XDG_CACHE_HOME="$cache" \
         taskset -c "$cores" "$bin" --scene "$scene" --no-tutorial --seconds 0.2 --screen 800x480 \
         --profile "$profile" --log-level info 2>&1 |
-        sed -n 's/.*first frame of ".*" on screen \([0-9.]*\) s after the start.*/\1/p'
+        sed -n -e 's/.*loading frame on screen \([0-9.]*\) s after the start.*/\1/p' \
+            -e 's/.*first frame of ".*" on screen \([0-9.]*\) s after the start.*/\1/p' | paste -sd' '
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]; else print "-"}'; }
+column() { awk -v c="$1" 'NF >= c {print $c}' | median; }
 
-printf '%-12s %-6s %s\n' scene cache "first frame (s, median of $runs)"
+printf '%-12s %-6s %-14s %s\n' scene cache "loading frame" "first frame of the scene (s, median of $runs)"
 for scene in Menu FreeFlight1 FreeFlight2; do
     cold=""
     warm=""
@@ -44,6 +46,6 @@ for scene in Menu FreeFlight1 FreeFlight2; do
         cold+="$(first_frame "$scene" "$work/cache")"$'\n'
         warm+="$(first_frame "$scene" "$work/cache")"$'\n'
     done
-    printf '%-12s %-6s %s\n' "$scene" cold "$(printf '%s' "$cold" | grep . | median)"
-    printf '%-12s %-6s %s\n' "$scene" warm "$(printf '%s' "$warm" | grep . | median)"
+    printf '%-12s %-6s %-14s %s\n' "$scene" cold "$(printf '%s' "$cold" | column 1)" "$(printf '%s' "$cold" | column 2)"
+    printf '%-12s %-6s %-14s %s\n' "$scene" warm "$(printf '%s' "$warm" | column 1)" "$(printf '%s' "$warm" | column 2)"
 done

@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -545,6 +546,12 @@ int RunApp(const AppOptions& o) {
     }
     bool headless = o.headless || !platform;
     g_platform = platform.get();
+    if (platform && !o.headless) {
+        ProjectSettings::Load();
+        const Color c = ProjectSettings::LoadingColor();
+        platform->PresentLoadingFrame(c.r, c.g, c.b);
+        Log::Info("loading frame on screen {:.3f} s after the start", SecondsSinceProcessStart());
+    }
 
     EngineOptions eo;
     eo.headless = o.headless || !platform;  // headless screenshots draw offscreen but open no audio device
