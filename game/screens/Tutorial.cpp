@@ -107,7 +107,8 @@ void Tutorial::Update() {
     Trace::Set("tutorial.step", Step);
     if (!isActive) return;
     const float dt = Time::deltaTime();
-    if ((Step == 0 || Step == 1) && PointerPressed()) {
+    // A click on the pause screen's buttons is no tap on the game.
+    if ((Step == 0 || Step == 1) && Config::Step != Config::stepPause && PointerPressed()) {
         Next();
         return;
     }
@@ -116,6 +117,14 @@ void Tutorial::Update() {
         count0 += dt;
         if (count0 > WAITOK) Next();
     };
+    // A control step: the hand over the control, the message, then the control rule.
+    auto tryControl = [&](const std::string& msg, bool used) {
+        ShowHand(true);
+        Post(msg, 0.3f);
+        if (used) checkControlOK = true;
+        ControlRule(dt);
+    };
+    const bool turned = myHeli && myHeli->forceRight != 0.f;
     switch (Step) {
         case 0:
             count0 += dt;
@@ -127,36 +136,11 @@ void Tutorial::Update() {
             count0 += dt;
             if (count0 > 8.f) Next();
             break;
-        case 2:
-            ShowHand(true);
-            Post(msg22, 0.3f);
-            if (myCam && myCam->rotateView != Vec3(0.f)) checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 4:
-            ShowHand(true);
-            Post(msg3, 0.3f);
-            if (myHeli && myHeli->forceAltitude != 0.f) checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 6:
-            ShowHand(true);
-            Post(msg4, 0.3f);
-            checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 8:
-            ShowHand(true);
-            Post(msg5, 0.3f);
-            if (myHeli && myHeli->forceRight != 0.f) checkControlOK = true;
-            ControlRule(dt);
-            break;
-        case 10:
-            ShowHand(true);
-            Post(msg6, 0.3f);
-            if (myHeli && myHeli->forceRight != 0.f) checkControlOK = true;
-            ControlRule(dt);
-            break;
+        case 2: tryControl(msg22, myCam && myCam->rotateView != Vec3(0.f)); break;
+        case 4: tryControl(msg3, myHeli && myHeli->forceAltitude != 0.f); break;
+        case 6: tryControl(msg4, true); break;  // ends after WAITCONTROL whatever the player does
+        case 8: tryControl(msg5, turned); break;
+        case 10: tryControl(msg6, turned); break;
         case 11:
             Post(msg7, 0.15f);
             count0 += dt;
@@ -168,11 +152,8 @@ void Tutorial::Update() {
         case 3:
         case 5:
         case 7:
-        case 9:
-            waitOK();
-            break;
-        default:
-            break;
+        case 9: waitOK(); break;
+        default: break;
     }
 }
 
@@ -206,7 +187,8 @@ void Tutorial::LateUpdate() {
 }
 
 void Tutorial::OnGUI() {
-    if (!handShown_ || guiHand || !handTexture.get()) return;
+    // Not over the pause screen: the hand goes with the flight controls.
+    if (!handShown_ || guiHand || !handTexture.get() || !Config::showGUI) return;
     // The fingertip (the top middle of the image) bobs just under the point.
     const Vec2 at = HandPoint();
     const float size = 64.f * std::max(Config::HeightRatio, 0.5f);

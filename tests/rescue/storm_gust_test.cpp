@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +15,7 @@
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "game/missions/Tempest.h"
+#include "tests/support/HeadlessEngine.h"
 
 using namespace wf;
 using nlohmann::json;
@@ -38,20 +40,17 @@ struct Gust {
 class StormGust : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (running_) Engine::Shutdown();
+        engine_.reset();
         Config::ResetForTests();
     }
 
     // From the ground at `start` (x, z), heading `heading`; `start.y` above 1: climb first.
     Flight Fly(Vec3 start, float heading, Gust g) {
-        if (running_) Engine::Shutdown();
+        engine_.reset();
         Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
+        EngineOptions o = test::HeadlessOptions();
         o.seed = 7;
-        Engine::Init(o);
-        running_ = true;
+        engine_.emplace(o);
         Config::Step = Config::stepInGame;
         json objects = json::array();
         objects.push_back({{"name", "Ground"},
@@ -98,7 +97,7 @@ protected:
         for (int i = 0; i < n; ++i) Engine::Frame(kDt);
     }
     static float YawDiff(float a, float b) { return std::remainder(a - b, 360.f); }
-    bool running_ = false;
+    std::optional<test::HeadlessEngine> engine_;
 };
 
 TEST_F(StormGust, PushesAlongTheHelicoptersOwnAxesAndTurnsLikeTheStick) {

@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "tests/core/fixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
@@ -54,18 +56,21 @@ struct Sticks {
     float strafe = 0.f, forward = 0.f, turn = 0.f;
 };
 
-struct TutorialFixture : ::testing::Test {
+EngineOptions English() {
+    EngineOptions o = test::HeadlessOptions();
+    o.lang = "en";
+    return o;
+}
+
+struct TutorialFixture : EngineFixture {
     OneMission record;
     Tutorial* lesson = nullptr;
     HelicopterController* heli = nullptr;
     Write* write = nullptr;
+    EngineOptions Options() const override { return English(); }
     void SetUp() override {
         Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        o.lang = "en";
-        Engine::Init(o);
+        EngineFixture::SetUp();
         record.Id = 1;
         record.Type = Config::typeTutorial;
         record.star3 = 2;
@@ -74,7 +79,7 @@ struct TutorialFixture : ::testing::Test {
         Config::missionTutorial = true;
         Config::PadMode = 2;  // the player chose tilting
         Prefs::SetInt("pad", 2);
-        ASSERT_TRUE(SceneManager::LoadSceneFromJson(Scene(), "tutorial-rules"));
+        ASSERT_TRUE(Load(Scene()));
         Config::Step = Config::stepInGame;
         Frames(1);
         GameObject* m = GameObject::Find("Mission");
@@ -89,12 +94,10 @@ struct TutorialFixture : ::testing::Test {
     void TearDown() override {
         Input::SetActionOverride("LeftPad", std::nullopt);
         Input::SetActionOverride("RightPad", std::nullopt);
-        Engine::Shutdown();
+        EngineFixture::TearDown();
         Config::ResetForTests();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Frame(kDt);
-    }
+    void Frames(int n) { EngineFixture::Frames(n, kDt); }
     // Runs until the step changes or `limit` seconds pass, with the sticks held as given;
     // returns the time it took. Holds off of strafing (step 4) and forward (step 8) are checked
     // on every frame.
@@ -185,6 +188,18 @@ TEST_F(TutorialFixture, TwoQuickTapsAtTheStartSkipBothWelcomeMessages) {
     EXPECT_EQ(write->msgInstruction, lesson->msg22);
 }
 
+TEST_F(TutorialFixture, PausedTheWelcomeWaitsAndClicksOnThePauseScreenSkipNothing) {
+    Config::Step = Config::stepPause;
+    Time::SetTimeScale(0.f);
+    Tap();
+    Frames(500);
+    EXPECT_EQ(lesson->Step, 0);
+    Time::SetTimeScale(1.f);
+    Config::Step = Config::stepInGame;
+    Tap();
+    EXPECT_EQ(lesson->Step, 1);
+}
+
 TEST_F(TutorialFixture, ControlStepsWaitForTheControlOrGiveUpAfterTwiceTheTime) {
     SkipTo(4);
     ASSERT_EQ(lesson->Step, 4);
@@ -230,10 +245,7 @@ TEST_F(TutorialFixture, EndingAfterTheFirstRingLeavesTheHelicopterWhereItIs) {
 // loses none of them.
 TEST(UIActiveTest, ShowingItsPanelStoresOdometerTopSpeedAndFuel) {
     Config::ResetForTests();
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    test::HeadlessEngine engine;
     json scene = {{"name", "UIActiveRules"},
                   {"objects",
                    {{{"name", "Player"}},
@@ -254,7 +266,6 @@ TEST(UIActiveTest, ShowingItsPanelStoresOdometerTopSpeedAndFuel) {
     Config::DistanceKM = 13.f;
     GameObject::FindIncludingInactive("PauseUI")->SetActive(true);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("distancekm"), 13.f);
-    Engine::Shutdown();
     Config::ResetForTests();
 }
 

@@ -2,6 +2,7 @@
 // menu's promotion slot shows an advert from it.
 #include "engine/web/WebRequest.h"
 #include "fixture.h"
+#include "game/screens/PauseGui.h"
 #include "game/services/RUR_HandlerCanvas.h"
 #include "../menus/fixture.h"
 
@@ -77,4 +78,42 @@ TEST_F(QuietGame, ALocalFeedFillsTheMenuSlot) {
     element->selfButton->Press();
     EXPECT_EQ(wf::Application::LastOpenedURL(), element->activeUrl);
     EXPECT_EQ(server.count("/ad/1.json"), 1);
+}
+
+TEST_F(QuietGame, TheFlightPauseScreenShowsTheAdvertToo) {
+    std::string feed;
+    LoopbackServer server(
+        [&](const std::string& path) {
+            if (path == "/ad/1.json") return Http(200, feed);
+            if (path.rfind("/uploads/adverts/", 0) == 0) return Http(200, Png(16, 16));
+            return Http(404, "");
+        },
+        32);
+    feed = Feed({Entry(server, "1a", "com.tallow.skyferry"), Entry(server, "1b", "com.bramblegames.rally")});
+    ServiceSettings::SetFeedServerForTests(server.base());
+    ASSERT_TRUE(Open("Menu"));
+    ASSERT_TRUE(Until([] { return RUR_Manager::IsAdReady(0, 1, 0); }, 600));
+    Press("BtPlay");
+    Press("Map1Card");
+    ASSERT_TRUE(Until([] { return Shown("BtGo"); }, 60));
+    Press("BtGo");
+    Frames(3);
+    ASSERT_EQ(SceneName(), "FreeFlight1");
+    Seconds(1);
+    wf::GameObject* box = wf::GameObject::FindIncludingInactive("PauseBox");
+    ASSERT_NE(box, nullptr);
+    auto* pause = box->GetComponent<PauseGui>();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(pause->IASi6.get(), nullptr);
+    EXPECT_FALSE(pause->IASi6->activeSelf());
+    pause->askForPause();
+    Frames(1);
+    ASSERT_TRUE(pause->IASi6->activeSelf());
+    auto* element = pause->IASi6->GetComponent<RUR_Handler>();
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->isTextureAssigned);
+    EXPECT_NE(pause->IASi6->GetComponent<wf::RawImage>()->tex(), nullptr);
+    pause->askForPause();  // resume: the slot hides again
+    EXPECT_FALSE(pause->IASi6->activeSelf());
+    EXPECT_EQ(server.count("/ad/1.json"), 1);  // one feed per process, across scenes
 }
