@@ -3,12 +3,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/core/MissionLaunch.h"
 
 static void BM_FlightMapFrame(benchmark::State& state) {
     wf::Log::SetLevel(wf::LogLevel::Off);
     wf::EngineOptions o;
     o.inMemoryPrefs = true;
     wf::Engine::Init(o);
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     wf::SceneManager::LoadSceneNow(state.range(0) == 1 ? "FreeFlight1" : "FreeFlight2");
     for (int i = 0; i < 10; ++i) wf::Engine::Frame(1.f / 60.f);
     for (auto _ : state) wf::Engine::Frame(1.f / 60.f);
@@ -23,6 +25,7 @@ static void BM_FlightMapLoad(benchmark::State& state) {
     wf::EngineOptions o;
     o.inMemoryPrefs = true;
     wf::Engine::Init(o);
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     for (auto _ : state) wf::SceneManager::LoadSceneNow("FreeFlight1");
     wf::Engine::Shutdown();
     wf::Log::SetLevel(wf::LogLevel::Info);

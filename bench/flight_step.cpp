@@ -10,12 +10,13 @@
 #include "engine/core/Transform.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
+#include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 static void BM_HelicopterFrame(benchmark::State& state) {
     wf::Log::SetLevel(wf::LogLevel::Off);
-    wf::EngineOptions o;
-    o.inMemoryPrefs = true;
-    wf::Engine::Init(o);
+    wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     wf::SceneManager::LoadSceneNow("FreeFlight1");
     wf::Engine::Frame(0.02f);
     auto* heli = wf::GameObject::Find("Player")->GetComponent<HelicopterController>();
@@ -31,7 +32,6 @@ static void BM_HelicopterFrame(benchmark::State& state) {
     state.counters["speed"] = heli->SpeedTotal;
     state.counters["ground"] = heli->IsOnGround;
     state.counters["height"] = heli->GroundDistance;
-    wf::Engine::Shutdown();
     wf::Log::SetLevel(wf::LogLevel::Info);
 }
 BENCHMARK(BM_HelicopterFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

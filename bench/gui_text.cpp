@@ -13,6 +13,7 @@
 #include "engine/gui/UI.h"
 #include "engine/render/Texture.h"
 #include "engine/text/TextLayout.h"
+#include "tests/support/HeadlessEngine.h"
 
 using namespace wf;
 
@@ -84,10 +85,7 @@ static void BM_ImmediateHudFrame(benchmark::State& state) {
 BENCHMARK(BM_ImmediateHudFrame);
 
 static void BM_CanvasFrame(benchmark::State& state) {
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     GameObject* root = GameObject::Create("Canvas");
     root->AddComponent<Canvas>();
     const int n = int(state.range(0));
@@ -115,6 +113,5 @@ static void BM_CanvasFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(GuiDrawList().quads.size());
     }
     state.counters["quads"] = double(GuiDrawList().quads.size());
-    Engine::Shutdown();
 }
 BENCHMARK(BM_CanvasFrame)->Arg(50)->Arg(200);

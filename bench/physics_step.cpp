@@ -14,6 +14,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/terrain/Terrain.h"
+#include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -78,9 +80,7 @@ void BuildWorld(int cars) {
 
 void BM_PhysicsStep(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
-    EngineOptions o;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     nlohmann::json scene = {{"name", "Bench"}, {"objects", nlohmann::json::array()}};
     SceneManager::LoadSceneFromJson(scene);
     BuildWorld(int(state.range(0)));
@@ -107,7 +107,6 @@ void BM_PhysicsStep(benchmark::State& state) {
         state.counters["upright"] = double(upright) / count;
         state.counters["speed"] = speed / count;
     }
-    Engine::Shutdown();
     Log::SetLevel(LogLevel::Info);
 }
 
@@ -118,16 +117,14 @@ BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::k
 // One physics step on the real flight map (its terrain and every scenery collider).
 static void BM_PhysicsStepFlightMap(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
-    EngineOptions o;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     SceneManager::LoadSceneNow("FreeFlight1");
     for (int i = 0; i < 10; ++i) Engine::Frame(0.02f);
     for (auto _ : state) Physics::Simulate(0.02f);
     size_t colliders = 0;
     Engine::ForEachComponent([&](Component* c) { colliders += dynamic_cast<Collider*>(c) != nullptr; });
     state.counters["colliders"] = double(colliders);
-    Engine::Shutdown();
     Log::SetLevel(LogLevel::Info);
 }
 BENCHMARK(BM_PhysicsStepFlightMap)->Unit(benchmark::kMicrosecond);

@@ -22,6 +22,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "game/view/ViewOption.h"
+#include "game/core/MissionLaunch.h"
 
 using nlohmann::json;
 
@@ -145,6 +146,7 @@ void BM_FlightMap1(benchmark::State& state) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     if (!wf::SceneManager::LoadSceneNow("FreeFlight1")) {
         state.SkipWithError("FreeFlight1 did not load");
         return;
@@ -194,6 +196,7 @@ void BM_MapView(benchmark::State& state) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     if (!wf::SceneManager::LoadSceneNow(v.scene)) {
         state.SkipWithError("the map did not load");
         return;

@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "game/traffic/InstDestroyTraffic.h"
 #include "game/traffic/LigtoFastTraffic.h"
+#include "game/core/MissionLaunch.h"
 
 namespace {
 // CPU time of this thread in microseconds: a frame's own cost, without the time the thread
@@ -34,6 +35,7 @@ void EnsureEngine() {
 }
 
 LigtoFastTraffic* LoadMap(const std::string& scene, int limit) {
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     if (!wf::SceneManager::LoadSceneNow(scene)) return nullptr;
     wf::Engine::Frame(wf::Time::fixedDeltaTime());
     wf::GameObject* sys = wf::GameObject::Find("LightoFastTraffisys");

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "game/core/MissionLaunch.h"
 
 namespace tools {
 
@@ -25,6 +26,7 @@ public:
         o.inMemoryPrefs = true;
         o.lang = "en";
         wf::Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map as it is, without the first-start lesson
         if (!wf::SceneManager::LoadSceneNow(scene)) {
             std::fprintf(stderr, "%s: scene %s could not be loaded\n", tool_, scene.c_str());
             wf::Engine::Shutdown();

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "game/view/MapGui.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         o.lang = "en";
         Engine::Init(o);
         const std::string scene = "FreeFlight" + std::to_string(map);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         if (!SceneManager::LoadSceneNow(scene)) {
             std::fprintf(stderr, "gen_map: scene %s could not be loaded\n", scene.c_str());
             Engine::Shutdown();

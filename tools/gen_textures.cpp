@@ -366,6 +366,20 @@ void Buttons() {
         im.Fill(Segment({44, 20}, {20, 44}, 6), kWhite);
         Save("ui/close", im);
     }
+    {
+        // Pointing hand of the flying lesson: the index finger up, the fingertip at the top
+        // middle of the image (where the lesson puts it over the control to try).
+        Image im(96, 96);
+        Sdf hand = Segment({48, 12}, {48, 52}, 17);                         // index finger
+        hand = Union(hand, Box({56, 68}, {22, 20}, 10));                    // palm and fist
+        for (int i = 0; i < 3; ++i)                                          // curled fingers
+            hand = Union(hand, Segment({60.f + 9.f * i, 50.f}, {60.f + 9.f * i, 60.f}, 10));
+        hand = Union(hand, Segment({34, 66}, {28, 54}, 13));                // thumb
+        im.Fill([&](V2 p) { return hand(p) - 3.f; }, WithA(kBlack, 0.75f));  // dark rim
+        im.Fill(hand, C(0xFFF3E0));
+        im.Fill(Segment({60, 56}, {80, 56}, 1.5f), C(0xB08A6A));          // knuckle line
+        Save("ui/hand", im);
+    }
     for (int on = 0; on < 2; ++on) {  // page dots of the garage
         Image im(32, 32);
         im.Fill(Circle({16, 16}, on ? 12.f : 9.f), on ? kWhite : WithA(kWhite, 0.4f));

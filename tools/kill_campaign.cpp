@@ -38,6 +38,7 @@
 #include "game/core/ProgressStore.h"
 #include "game/menus/CamGarage.h"
 #include "game/menus/HeliLineup.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 namespace fs = std::filesystem;
@@ -88,6 +89,7 @@ void Seed(const fs::path& profile) {
     };
     switch (kind) {
         case Kind::Bonus: {
+            MissionLaunch::noTutorial = true;  // the map without the first-start lesson
             if (!SceneManager::LoadSceneNow("FreeFlight1")) _exit(11);
             Frames(2);
             GameObject* star = GameObject::FindIncludingInactive("MainStars/Star1");

@@ -14,6 +14,8 @@ const std::string WebRequest::kEmpty;
 const std::vector<unsigned char> WebRequest::kNoBytes;
 
 namespace {
+std::atomic<uint64_t> g_started{0};
+
 // Initialised once and never torn down: a cancelled transfer may still be finishing on its
 // detached worker while the process exits.
 void EnsureCurl() {
@@ -109,6 +111,8 @@ bool WebRequest::Allowed(const std::string& url, const Options& o) {
     return o.allowFileScheme && StartsWith(url, "file://");
 }
 
+uint64_t WebRequest::Started() { return g_started.load(); }
+
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) { return Get(url, Options{}); }
 
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const Options& opts) {
@@ -129,6 +133,7 @@ std::shared_ptr<WebRequest> WebRequest::PostJson(const std::string& url, const s
 
 std::shared_ptr<WebRequest> WebRequest::Start(const std::string& method, const std::string& url, const std::string& body,
                                               std::vector<std::string> headers, const Options& opts) {
+    ++g_started;
     std::shared_ptr<WebRequest> r(new WebRequest());
     r->url_ = url;
     if (!Allowed(url, opts)) {

@@ -11,6 +11,7 @@
 // time, so a hostile or broken server cannot stall or flood the game. Dropping a request
 // cancels it at once.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,6 +63,10 @@ public:
 
     // Whether an address may be fetched under these options (scheme and, for http, the host).
     static bool Allowed(const std::string& url, const Options& o);
+
+    // Requests asked for since the process started, refused ones included: with no server
+    // configured the game must leave this at zero.
+    static uint64_t Started();
 
 private:
     // What the worker thread writes; shared so that a dropped request never waits for it.

@@ -26,6 +26,8 @@
 #include "game/screens/WinGui.h"
 #include "game/screens/Write.h"
 #include "game/services/GarageAnalytics.h"
+#include "game/services/GoogleAnalytics.h"
+#include "game/services/RUR_Manager.h"
 #include "game/view/CameraMove.h"
 
 using namespace wf;
@@ -33,14 +35,6 @@ using namespace wf;
 namespace {
 // Id of the start marker made for a kind launched from the command line (no catalogue Id).
 constexpr int kKindMarkerId = 900;
-// Calls a method by name on the first component of `go` that has it; false when none does.
-bool Call(GameObject* go, const char* method) {
-    Component* c = FindReceiver(go, method);
-    if (!c) return false;
-    c->CallMethod(method);
-    return true;
-}
-
 // Sets a reflected field by name (components of other parts reached without their header).
 void SetField(Component* c, const std::string& field, const nlohmann::json& value) {
     if (!c) return;
@@ -55,7 +49,7 @@ void SetField(Component* c, const std::string& field, const nlohmann::json& valu
 }
 
 void StatEvent(const std::string& category, const std::string& action, const std::string& label) {
-    AnselUtils::Log("event " + category + " / " + action + (label.empty() ? "" : " / " + label));
+    GoogleAnalytics::LogEvent(category, action, label, 0);
 }
 }  // namespace
 
@@ -159,6 +153,8 @@ void ManageMission::Start() {
         if (DirectWin) Invoke("DevWin", 5.f);
         if (DirectLost) Invoke("DevLost", 5.f);
         onClickLaunchMission();
+    } else if (Config::missionTutorial && MissionLaunch::noTutorial) {
+        // Left out for this run: free flight from where the start-up put the helicopter.
     } else if (Config::missionTutorial && TutorialMission) {
         const int id = TutorialMission->ID;
         if (Resources::Exists("templates/" + ContentTemplateName(id) + ".json")) {
@@ -249,8 +245,7 @@ void ManageMission::PlaySound() {
 void ManageMission::RestoreWeather() { fixico::fix(); }
 
 void ManageMission::RefreshBanners() {
-    // Cross-promotion banners come with the services; nothing to refresh before that.
-    if (GameObject* rur = GameObject::FindIncludingInactive("RURController")) Call(rur, "RefreshBanners");
+    RUR_Manager::RefreshBanners(0, 1, false, nullptr);
 }
 
 void ManageMission::PlacePlayer(Vec3 pos, Quat rot) {

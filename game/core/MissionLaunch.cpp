@@ -27,6 +27,12 @@ const bool registered = wf::RegisterGameOption(
          o.scene = scene;
          return true;
      }});
+const bool registeredNoTutorial = wf::RegisterGameOption(
+    {"--no-tutorial", "", "do not launch the first-start flying lesson in this run (nothing is stored)",
+     [](const std::string&, wf::AppOptions&, std::string*) {
+         noTutorial = true;
+         return true;
+     }});
 }  // namespace
 
 }  // namespace MissionLaunch

@@ -7,6 +7,10 @@ namespace MissionLaunch {
 // Catalogue Id asked for on the command line (0: none). The map's mission manager takes it
 // once and launches the mission as if the player had landed in its marker and pressed Go.
 inline int requestedId = 0;
+// --no-tutorial: this run does not launch the first-start flying lesson when a flight map
+// opens (nothing is stored; the helicopter stays where the start-up put it). Tests and tools
+// that open a flight map on a fresh profile set it to keep to free flight.
+inline bool noTutorial = false;
 // Stars of the last mission result (0 before any win).
 inline int lastResultStars = 0;
 

@@ -38,7 +38,9 @@
 #include "game/menus/Menu46.h"
 #include "game/menus/MenuInput.h"
 #include "game/services/Advertising.h"
+#include "game/services/GarageAnalytics.h"
 #include "game/services/GoogleAnalytics.h"
+#include "game/services/RUR_Manager.h"
 
 using namespace wf;
 
@@ -191,6 +193,9 @@ void CamGarage::Awake() {
     Prefs::SetInt("VisitGarageCount", visits);
     Prefs::Save();
     GoogleAnalytics::LogEvent("Garage ", "Garage Visits " + std::to_string(visits), "", 0);
+    GarageAnalytics::visitedGarage = true;
+    canSession = GarageAnalytics::startSession;  // the player came on the in-flight invitation
+    RUR_Manager::RefreshBanners(0, 1, false, nullptr);
 
     if (GameObject* c = GameObject::Find("ClicButton")) clickSound = c->GetComponent<AudioSource>();
     TimeFirstLaunch = std::strtod(Prefs::GetString("secfirstlaunch", "0").c_str(), nullptr);
@@ -236,6 +241,11 @@ void CamGarage::Start() {
     if (!Config::muteAll) AudioListener::SetPause(false);
     SetText(txtStars, FPLocalization::Digits(std::to_string(Config::STARS)));
     currentCar = std::clamp(Config::CAR - 1, 0, std::max(0, int(allCars.size()) - 1));
+    if (GarageAnalytics::heliName != 0) {
+        // An opened notification asked for this helicopter.
+        currentCar = std::clamp(GarageAnalytics::heliName, 0, std::max(0, int(allCars.size()) - 1));
+        GarageAnalytics::heliName = 0;
+    }
     for (int i = 0; i < int(allCars.size()); ++i) {
         Show(allCars[size_t(i)], i == currentCar);
         ShowPoint(i, i == currentCar);
@@ -359,7 +369,8 @@ void CamGarage::clickStarCar() {
     Show(starUnlock, false);
     Prefs::SetInt("stars", Config::STARS);
     Prefs::Save();
-    GoogleAnalytics::LogEvent("Garage ", "Buy Car using stars " + std::to_string(currentCar + 1), "", 0);
+    if (canSession) GarageAnalytics::buyCarAfterMessage(currentCar);
+    else GoogleAnalytics::LogEvent("Garage ", "Buy Car using stars " + std::to_string(currentCar + 1), "", 0);
 }
 
 void CamGarage::clickBuyCar() {
@@ -384,6 +395,10 @@ void CamGarage::StopMusic() {
 }
 
 void CamGarage::clickBack() {
+    if (canSession) {
+        GarageAnalytics::JustExitGarage();
+        GarageAnalytics::startSession = false;
+    }
     StopMusic();
     GoogleAnalytics::LogEvent("Garage ", "Equipped helicopter ", "Helicopter N " + std::to_string(currentCar + 1), 0);
     SceneManager::LoadScene("Menu");
@@ -454,7 +469,10 @@ void CamGarage::HandleTouches() {
         const Vec2 p = t.position;  // bottom-left origin
         const bool inWheel = WheelOffered() && p.x <= sizeColorPickBig && p.y <= sizeColorPickBig;
         if (t.phase == TouchPhase::Began) {
-            if (inWheel) colorPickActive = true;
+            if (inWheel) {
+                colorPickActive = true;
+                if (canSession) GarageAnalytics::ChangeColorAfterMessage(currentCar);
+            }
             else if (!UI::IsPointerOverUI(t.fingerId)) {
                 leftClick = true;
                 isRetourAngleNormal = false;

@@ -24,6 +24,7 @@
 #include "game/localization/FPLocalization.h"
 #include "game/menus/MenuInput.h"
 #include "game/services/GoogleAnalytics.h"
+#include "game/services/RUR_Manager.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/StatPing.h"
 
@@ -96,6 +97,9 @@ void Menu46::SelectUi(const std::string& name) {
     auto bg = [&](const Res<Texture>& tex) {
         if (background && tex) background->SetSprite(tex);
     };
+    // The main panel shows the first promotion slot; every other panel moves the second on.
+    if (name == "Menu") RUR_Manager::RefreshBanners(0, 1, false, nullptr);
+    else if (name != "None") RUR_Manager::RefreshBanners(0, 2, false, nullptr);
     if (name == "Menu") {
         Show(chooseUI, false);
         Show(uiMenu, true);
@@ -259,6 +263,7 @@ void Menu46::onClickGarage() {
     KeepMusicPosition();
     SelectUi("None");
     GoogleAnalytics::LogEvent("OnClick", "Garage(Main Menu)", "", 0);
+    RUR_Manager::RefreshBanners(0, 2, false, nullptr);
     SceneManager::LoadScene("Garage");
 }
 

@@ -243,7 +243,9 @@ void CanadairMain::OnGUI() {
     if (myWrite && myWrite->isInstruction) return;
     const float r = Config::WidthRatio;
     const Rect label = myWrite ? myWrite->labelRectLeft : Rect{};
-    rectTexture.y = label.y + label.height + 4.f * r;
+    // Under the last score line (the "above a fire" line comes second), never over it.
+    const float bottom = myWrite && myWrite->scoreLinesBottom > 0.f ? myWrite->scoreLinesBottom : label.y + label.height;
+    rectTexture.y = bottom + 4.f * r;
     rectTextureFill.y = rectTexture.y;
     rectTextureFill.width = fillwaterMax * FillwaterCL;
     rectTextureFill.x = float(Screen::width()) - fillwaterMin - rectTextureFill.width;

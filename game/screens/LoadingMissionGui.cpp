@@ -9,6 +9,7 @@
 #include "game/localization/FPLocalization.h"
 #include "game/screens/ManageDialog.h"
 #include "game/screens/ScreenUtil.h"
+#include "game/services/RUR_Manager.h"
 
 using namespace wf;
 
@@ -48,8 +49,9 @@ void LoadingMissionGui::showLoadingMission(bool yes, int type) {
     if (ManageDialog* d = ManageDialog::Find(this)) d->showLoadingMission(yes);
     if (!yes) {
         stepping_ = false;
-        return;  // the banners come back here once the promotion service exists
+        return;
     }
+    RUR_Manager::RefreshBanners(0, 1, false, nullptr);
     if (UILoadingMission) UILoadingMission->SetActive(true);
     const OneMission* m = Config::currentMISSION;
     if (m) {

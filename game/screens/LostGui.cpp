@@ -9,6 +9,7 @@
 #include "game/localization/FPLocalization.h"
 #include "game/screens/ManageDialog.h"
 #include "game/screens/ScreenUtil.h"
+#include "game/services/GoogleAnalytics.h"
 #include "game/screens/Write.h"
 #include "game/traffic/LigtoFastTraffic.h"
 
@@ -51,7 +52,7 @@ void LostGui::ShowLostDialog() {
     if (audioLost) audioLost->Play();
     if (myWrite) myWrite->ecrireMission(FPLocalization::TS("mission_fail"), 1);
     Trace::Set("screens.lost.inMission", inMission ? 1 : 0);
-    Log::Debug("Statistics: Mission Failed / Level {}", Config::nbMission);
+    GoogleAnalytics::LogEvent("Mission Failed", "Level " + std::to_string(Config::nbMission), "", 0);
     ScreenUtil::ShowPromo(IASi6.get(), i6Ads);
 }
 

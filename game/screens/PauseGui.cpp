@@ -18,6 +18,8 @@
 #include "game/localization/FPLocalization.h"
 #include "game/screens/ManageDialog.h"
 #include "game/screens/ScreenUtil.h"
+#include "game/services/GoogleAnalytics.h"
+#include "game/services/RUR_Manager.h"
 #include "game/screens/Write.h"
 #include "game/world/Quality.h"
 
@@ -74,10 +76,9 @@ void SetShown(UIButton* b, bool shown) {
     if (b) b->gameObject()->SetActive(shown);
 }
 
-// Usage statistics are sent by the services layer once it exists; until then the event is
-// only logged, so that what the player chose stays visible in a debug log.
+// A usage event; also published in the trace, so that what the player chose shows in runs.
 void Statistic(const std::string& category, const std::string& action) {
-    Log::Debug("Statistics: {} / {}", category, action);
+    GoogleAnalytics::LogEvent(category, action, "", 0);
     Trace::Set("screens.lastEvent", category + " / " + action);
 }
 
@@ -112,6 +113,7 @@ void PauseGui::askForPause() {
             if (myWrite) myWrite->clearPause();
             if (dialogs) dialogs->showPause(false);
             ScreenUtil::HidePromo(IASi6.get());
+            RUR_Manager::RefreshBanners(0, 1, false, nullptr);
             return;
         default:
             Config::LastStep = Config::Step;
@@ -149,6 +151,7 @@ void PauseGui::onClick_Home() {
         return;
     }
     Time::SetTimeScale(1.f);
+    RUR_Manager::RefreshBanners(0, 2, false, nullptr);
     ScreenUtil::CallManager(ScreenUtil::Entry::HomeClear);
     ScreenUtil::LoadSceneIfPresent("Menu");
 }
@@ -160,6 +163,7 @@ void PauseGui::GoToGarage(const char* action) {
     }
     Time::SetTimeScale(1.f);
     Statistic("OnClick", action);
+    RUR_Manager::RefreshBanners(0, 2, false, nullptr);
     ScreenUtil::LoadSceneIfPresent("Garage");
 }
 

@@ -14,6 +14,7 @@
 #include "game/core/ProgressStore.h"
 #include "game/core/OneMission.h"
 #include "game/localization/FPLocalization.h"
+#include "game/services/RUR_Handler.h"
 
 namespace ScreenUtil {
 
@@ -116,7 +117,10 @@ void StoreWonStars() {
 void ShowPromo(wf::GameObject* slot, wf::Ptr<wf::RawImage>& image) {
     if (!slot) return;
     image = slot->GetComponent<wf::RawImage>();
-    slot->SetActive(image && (image->tex() || !image->texture.empty()));
+    // An advert element shows once the promotion has an image for it (it takes the image
+    // when it is enabled); a blank slot stays hidden.
+    const RUR_AdElement* ad = slot->GetComponent<RUR_AdElement>();
+    slot->SetActive(image && (image->tex() || !image->texture.empty() || (ad && ad->HasAdvert())));
 }
 
 void HidePromo(wf::GameObject* slot) {

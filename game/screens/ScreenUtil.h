@@ -45,7 +45,7 @@ bool CallManager(Entry e);
 // or straight into the progress store when the map has none.
 void StoreWonStars();
 // The cross-promotion slot of an open dialog: takes its image and shows the slot only when
-// it holds one (until the promotion service fills it, it stays an empty, hidden holder).
+// it holds one or its advert element has one to show (otherwise it stays a hidden holder).
 void ShowPromo(wf::GameObject* slot, wf::Ptr<wf::RawImage>& image);
 void HidePromo(wf::GameObject* slot);
 

@@ -14,6 +14,7 @@
 #include "game/localization/FPLocalization.h"
 #include "game/screens/ManageDialog.h"
 #include "game/screens/ScreenUtil.h"
+#include "game/services/GoogleAnalytics.h"
 #include "game/screens/Write.h"
 
 using namespace wf;
@@ -89,7 +90,8 @@ void WinGui::ShowWinDialog() {
     chimes_ = 0;
     Invoke("StartStarAnimation", 0.5f);
 
-    Log::Debug("Statistics: Mission Completed / Level {} / {} Stars", Config::nbMission, won);
+    GoogleAnalytics::LogEvent("Mission Completed", "Level " + std::to_string(Config::nbMission),
+                              std::to_string(won) + " Stars", 0);
     ScreenUtil::ShowPromo(IASi6.get(), i6Ads);
 }
 

@@ -400,6 +400,7 @@ void Write::OnGUI() {
         initLabelLeft = true;
     }
     const ScoreLines s = CurrentScoreLines();
+    scoreLinesBottom = 0.f;
     if (s.line1.empty()) return;
     wf::Vec2 sz = left.CalcSize(wf::GUIContent(s.line1));
     if (!s.line2.empty()) {
@@ -411,10 +412,12 @@ void Write::OnGUI() {
                          sz.x + margin, sz.y + r * 6};
     wf::GUI::color = s.color1;
     wf::GUI::Label(labelRectLeft, wf::GUIContent(s.line1), left);
+    scoreLinesBottom = labelRectLeft.y + labelRectLeft.height;
     if (!s.line2.empty()) {
         Rect r2 = labelRectLeft;
         r2.y += labelRectLeft.height + r;
         wf::GUI::color = s.color2;
         wf::GUI::Label(r2, wf::GUIContent(s.line2), left2);
+        scoreLinesBottom = r2.y + r2.height;
     }
 }

@@ -46,6 +46,9 @@ public:
 
     wf::Rect labelRectTopLeft{0, 0, 0, 0}, labelRectMission{0, 0, 0, 0}, labelRectPause{0, 0, 0, 0},
         labelRectLeft{0, 0, 0, 0};
+    // Bottom edge (pixels) of the last score line drawn in this pass, 0 when none is shown:
+    // what the mission tools draw under the score lines starts below it.
+    float scoreLinesBottom = 0.f;
     bool initLabelTopLeft = false, initLabelMission = false, initPause = false, initLabelLeft = false;
 
     wf::Color colorRouge{0.88f, 0.f, 0.f, 1.f};

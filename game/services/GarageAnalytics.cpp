@@ -2,10 +2,18 @@
 
 #include "engine/core/Prefs.h"
 #include "game/core/AnselUtils.h"
+#include "game/core/Config.h"
+#include "game/services/GoogleAnalytics.h"
 
 namespace {
 bool setUp = false;
-void Event(const std::string& action) { AnselUtils::Log("event Action After Garage Message / " + action); }
+const char* const kCategory = "Action After Garage Message";
+void Event(const std::string& action, const std::string& label = "") {
+    GoogleAnalytics::LogEvent(kCategory, action, label, 0);
+}
+void Note(const std::string& msg) {
+    if (Config::DEBUG) AnselUtils::Log(msg);
+}
 }  // namespace
 
 void GarageAnalytics::Setup() {
@@ -20,16 +28,38 @@ void GarageAnalytics::ShowMessage() {
     showedGarage = true;
     wf::Prefs::SetInt("GarageMessageShowed", 1);
     wf::Prefs::Save();
-    AnselUtils::Log("Showed Garage Message");
+    Note("Showed Garage Message");
 }
 
 void GarageAnalytics::messageOk() {
     Event("Select OK and going to garage");
     startSession = true;
-    AnselUtils::Log("MessageOk");
+    Note("MessageOk");
 }
 
 void GarageAnalytics::messageCancel() {
     Event("Select Cancel and resume game");
-    AnselUtils::Log("MessageCancel");
+    Note("MessageCancel");
+}
+
+void GarageAnalytics::buyCarAfterMessage(int numberCar) {
+    ++stepAction;
+    const std::string step = "Action Number Step" + std::to_string(stepAction);
+    Event(step, " Buy a new car for Stars Number " + std::to_string(numberCar + 1));
+    Note("Action After Garage Message Action Number Step " + std::to_string(stepAction) + " Buy a new car Number " +
+         std::to_string(numberCar + 1));
+}
+
+void GarageAnalytics::ChangeColorAfterMessage(int numberCar) {
+    ++stepAction;
+    const std::string step = "Action Number Step" + std::to_string(stepAction);
+    Event(step, " Change Color Car Number " + std::to_string(numberCar + 1));
+    Note("Action After Garage Message Action Number Step " + std::to_string(stepAction) + " Change Color Car Number " +
+         std::to_string(numberCar + 1));
+}
+
+void GarageAnalytics::JustExitGarage() {
+    if (stepAction != 0) return;
+    Event("Player Just Exit the garage without any actions");
+    Note("Just ExitGarage");
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "game/core/Config.h"
+#include "game/services/ServiceSettings.h"
 
 namespace {
 // Whole-line integer: optional sign, digits, an optional trailing carriage return.
@@ -22,21 +23,9 @@ std::optional<int> ParseInt(std::string s) {
 namespace StatPing {
 
 std::optional<std::string> Url(const std::string& server, bool firstLaunch) {
-    if (server.empty()) return std::nullopt;
-    std::string base = server;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    size_t scheme = base.find("://");
-    const std::string sch = scheme == std::string::npos ? "" : base.substr(0, scheme);
-    if (sch != "https" && sch != "http") {
-        wf::Log::Error("statistics server \"{}\" is not an http(s) address; no ping", server);
-        return std::nullopt;
-    }
-    const std::string host = base.substr(scheme + 3);
-    if (host.empty() || host.find_first_of("/?#@ \t\r\n") != std::string::npos) {
-        wf::Log::Error("statistics server \"{}\" must be scheme://host[:port] only; no ping", server);
-        return std::nullopt;
-    }
-    return base + kPath + "?do=" + (firstLaunch ? "new" : "visit") + "&type=" + kProduct;
+    auto base = ServiceSettings::ServerBase(server, "statistics server");
+    if (!base) return std::nullopt;
+    return *base + kPath + "?do=" + (firstLaunch ? "new" : "visit") + "&type=" + kProduct;
 }
 
 bool ApplyReply(const std::string& body) {

@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "tests/support/HeadlessEngine.h"
 
 using namespace wf;
 
@@ -20,10 +21,7 @@ namespace {
 
 struct AudioFixture : ::testing::Test {
     void SetUp() override {
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
+        Engine::Init(wf::test::HeadlessOptions());
         AudioListener::SetPause(false);
         AudioListener::SetVolume(1);
     }

@@ -179,7 +179,7 @@ TEST_F(Cli, FailedWritesAreReported) {
 
 // Headless screenshots draw only the written frame; what is simulated does not change.
 TEST_F(Cli, ScreenshotRunsSimulateTheSame) {
-    const std::string common = "--headless --scene FreeFlight1 --seconds 3 --profile ";
+    const std::string common = "--headless --scene FreeFlight1 --no-tutorial --seconds 3 --profile ";
     ASSERT_EQ(RunWf(common + P("a") + " --trace " + P("plain.jsonl")), 0);
     ASSERT_EQ(RunWf(common + P("b") + " --trace " + P("shot.jsonl") + " --screenshot " + P("s.png") + " --at 2.5"), 0);
     EXPECT_EQ(Slurp(P("plain.jsonl")), Slurp(P("shot.jsonl")));

@@ -12,6 +12,7 @@
 #include "game/core/Config.h"
 #include "game/core/LandingSpot.h"
 #include "game/missions/CourseLayout.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 using nlohmann::json;
@@ -35,6 +36,7 @@ TEST(CourseLayout, EveryCourseTemplateIsFlyableOnItsMap) {
             o.inMemoryPrefs = true;
             o.lang = "en";
             Engine::Init(o);
+            MissionLaunch::noTutorial = true;  // the map without the first-start lesson
             ASSERT_TRUE(SceneManager::LoadSceneNow(d.scene));
             for (int i = 0; i < 3; ++i) Engine::Frame(1.f / 60.f);
             loaded = d.scene;

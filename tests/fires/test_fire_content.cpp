@@ -14,6 +14,7 @@
 #include "engine/terrain/Terrain.h"
 #include "game/core/Config.h"
 #include "game/core/LandingSpot.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 using nlohmann::json;
@@ -51,6 +52,7 @@ TEST(FireContent, EveryFireMissionFitsItsMap) {
             o.inMemoryPrefs = true;
             o.lang = "en";
             Engine::Init(o);
+            MissionLaunch::noTutorial = true;  // the map without the first-start lesson
             ASSERT_TRUE(SceneManager::LoadSceneNow(m.scene));
             for (int i = 0; i < 3; ++i) Engine::Frame(1.f / 60.f);
             loaded = m.scene;

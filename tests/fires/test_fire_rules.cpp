@@ -390,3 +390,15 @@ TEST_F(FireFixture, ALostMissionStopsTheWaterAndDropsTheBucket) {
     Seconds(1.f);
     EXPECT_FLOAT_EQ(main->FillwaterCL, left);
 }
+
+TEST_F(FireFixture, TheWaterGaugeSitsUnderBothScoreLines) {
+    Text()->InstructionEnd();  // the gauge gives way to an instruction line
+    Config::showGUI = true;
+    Frames(2);
+    const Rect line1 = Text()->labelRectLeft;
+    ASSERT_GT(line1.height, 0.f) << "the score lines are shown";
+    // The second line ("above a fire") is as tall as the first and starts a ratio below it.
+    const float line2Bottom = line1.y + 2.f * line1.height + Config::WidthRatio;
+    EXPECT_GE(main->rectTexture.y, line2Bottom - 0.01f);
+    EXPECT_FLOAT_EQ(main->rectTextureFill.y, main->rectTexture.y);
+}

@@ -23,7 +23,7 @@ std::vector<Sample> RunFlight(const std::string& tracePath, const std::string& s
     namespace fs = std::filesystem;
     const fs::path profile = fs::temp_directory_path() / ("wf_cli_profile_" + scene + "_" + std::to_string(::getpid()));
     fs::remove_all(profile);
-    const std::string cmd = std::string(WF_BINARY) + " --headless --scene " + scene + " --dt 0.02 --script " +
+    const std::string cmd = std::string(WF_BINARY) + " --headless --no-tutorial --scene " + scene + " --dt 0.02 --script " +
                             WF_TEST_DIR "/" + script + " --trace " + tracePath + " --trace-every 0.1 --profile " +
                             profile.string() + " --log-level warn > " + tracePath + ".log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

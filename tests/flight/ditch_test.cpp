@@ -13,6 +13,7 @@
 #include "engine/terrain/Terrain.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -31,6 +32,7 @@ protected:
         o.inMemoryPrefs = true;
         o.seed = 3;
         Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam().scene));
         for (int i = 0; i < 90; ++i) Engine::Frame(kDt);  // start-up creates "Player"; the controls come up
         player = GameObject::Find("Player");

@@ -12,6 +12,7 @@
 #include "engine/render/Effects.h"
 #include "game/helicopter/Gyrophare.h"
 #include "game/helicopter/Spinners.h"
+#include "tests/support/HeadlessEngine.h"
 
 using nlohmann::json;
 
@@ -19,10 +20,7 @@ namespace {
 class LightsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
         json objects = json::array();
         objects.push_back({{"name", "Rotor"}, {"components", {{{"type", "HeliRotateZ"}}}}});
         objects.push_back({{"name", "Wheel"}, {"components", {{{"type", "RotationWheel"}, {"speed", 90}}}}});

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "game/helicopter/CopterPhysique.h"
+#include "tests/support/HeadlessEngine.h"
 
 using nlohmann::json;
 using wf::Vec3;
@@ -21,10 +22,7 @@ protected:
     CopterPhysique* cp = nullptr;
     wf::Transform* model = nullptr;
     void SetUp() override {
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
         json objects = json::array();
         objects.push_back({{"name", "Parked"}, {"position", {0, 30, 0}},
                            {"components", {{{"type", "Rigidbody"}, {"useGravity", false}, {"mass", 800}},

@@ -14,6 +14,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
+#include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -21,10 +23,8 @@ namespace {
 class TreeFixture : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
+        Engine::Init(wf::test::HeadlessOptions());
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam()));
         Engine::Frame(0.02f);
         player = GameObject::Find("Player");

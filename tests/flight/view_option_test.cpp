@@ -11,6 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/terrain/Terrain.h"
 #include "game/view/ViewOption.h"
+#include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 TEST(ViewOption, ReadsFiveNumbersAndNothingElse) {
     auto p = ViewOption::Parse("260,70,-560.5,0,16");
@@ -26,10 +28,8 @@ TEST(ViewOption, ReadsFiveNumbersAndNothingElse) {
 }
 
 TEST(ViewOption, StandsTheGivenHeightAboveTheGround) {
-    wf::EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    wf::Engine::Init(o);
+    wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(wf::SceneManager::LoadSceneNow("FreeFlight1"));
     wf::Engine::Frame(0.02f);
     wf::Terrain* t = wf::Terrain::activeTerrain();
@@ -42,7 +42,6 @@ TEST(ViewOption, StandsTheGivenHeightAboveTheGround) {
     EXPECT_NEAR(p.y - std::max(t->WorldHeight(300.f, 600.f), 0.f), 40.f, 0.01f);
     EXPECT_NEAR(cam->transform()->eulerAngles().y, 90.f, 0.1f);
     ViewOption::Set(std::nullopt);
-    wf::Engine::Shutdown();
 }
 
 // --flyover: the path is read strictly, and the camera moves in straight lines between its

@@ -5,13 +5,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "tests/support/HeadlessEngine.h"
 
 struct InputFixture : ::testing::Test {
     void SetUp() override {
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
     }
     void TearDown() override { wf::Engine::Shutdown(); }
     void Frames(int n = 1, float dt = 1.f / 60.f) {

@@ -10,6 +10,8 @@
 #include "game/core/Config.h"
 #include "game/view/ToolBoard.h"
 #include "game/view/ToolSpeed.h"
+#include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 namespace {
 bool Drawn(const std::string& texture) {
@@ -23,10 +25,7 @@ class InstrumentMapTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         Config::ResetForTests();
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
     }
     void TearDown() override {
         wf::Engine::Shutdown();
@@ -35,6 +34,7 @@ protected:
 };
 
 TEST_P(InstrumentMapTest, InstrumentsShowWithTheControls) {
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(wf::SceneManager::LoadSceneNow(GetParam()));
     wf::Engine::Frame(1.f / 60.f);
     ASSERT_NE(wf::GameObject::Find("Player"), nullptr) << GetParam() << " places no helicopter";

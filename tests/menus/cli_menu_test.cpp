@@ -59,7 +59,7 @@ struct CliMenu : ::testing::Test {
     std::vector<json> Play(const std::string& scene, json events, const std::string& extra = "") {
         if (!events.is_array()) events = json::array({events});  // a braced single event is not a list
         Script("s.json", events);
-        std::string args = "--headless --profile " + P("profile") + " --script " + P("s.json") + " --trace " + P("t.jsonl") +
+        std::string args = "--headless --no-tutorial --profile " + P("profile") + " --script " + P("s.json") + " --trace " + P("t.jsonl") +
                            " --trace-every 0.25 " + extra;
         if (!scene.empty()) args += " --scene " + scene;
         EXPECT_EQ(RunWf(args), 0) << args;

@@ -14,13 +14,12 @@
 #include "game/menus/HeliLineup.h"
 #include "game/menus/Menu46.h"
 #include "game/services/ServiceSettings.h"
+#include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 struct MenuFixture : ::testing::Test {
     void SetUp() override {
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
         Config::ResetForTests();
         checkCompleteLevels::map1Complete = checkCompleteLevels::map2Complete = false;
         Menu46::loadingLevel.reset();
@@ -40,6 +39,7 @@ struct MenuFixture : ::testing::Test {
     }
     void Seconds(float s) { Frames(int(s * 60.f + 0.5f)); }
     bool Open(const std::string& scene) {
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         if (!wf::SceneManager::LoadSceneNow(scene)) return false;
         Frames(2);
         return true;

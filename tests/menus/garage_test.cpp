@@ -12,6 +12,7 @@
 #include "game/core/Toast.h"
 #include "game/localization/FPLocalization.h"
 #include "fixture.h"
+#include "tests/support/HeadlessEngine.h"
 
 using namespace wf;
 
@@ -91,15 +92,11 @@ TEST(GarageLocks, FourthRotorAngleWrapsLikeTheOthers) {
     r.rotateDegree4 = 359.f;
     r.RotarSpeed2 = 300.f;
     // One 1/60 s step adds 5 degrees.
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     Engine::Frame(1.f / 60.f);
     r.Update();
     EXPECT_NEAR(r.rotateDegree4, 4.f, 1e-3f);
     EXPECT_NEAR(r.rotateDegree2, 5.f, 1e-3f);
-    Engine::Shutdown();
 }
 
 TEST_F(MenuFixture, GarageShowsTheSelectedHelicopterAndBrowsingKeepsTheLastUnlockedOne) {

@@ -16,6 +16,7 @@
 #include "game/services/StatPing.h"
 #include "../web/LoopbackServer.h"
 #include "fixture.h"
+#include "tests/support/HeadlessEngine.h"
 
 using namespace wf;
 
@@ -169,13 +170,38 @@ TEST_F(MenuFixture, GarageButtonOpensTheGarage) {
     EXPECT_EQ(SceneName(), "Garage");
 }
 
+// The menu tune goes on where it was when the player comes back from the garage, and the
+// garage plays it on from where the menu left it.
+TEST_F(MenuFixture, MusicGoesOnWhereItStoppedAcrossTheGarage) {
+    ASSERT_TRUE(Open("Menu"));
+    auto music = []() -> wf::AudioSource* {
+        for (auto* m : wf::FindObjectsOfType<Menu46>()) return m->GetComponent<wf::AudioSource>();
+        for (auto* g : wf::FindObjectsOfType<CamGarage>()) return g->GetComponent<wf::AudioSource>();
+        return nullptr;
+    };
+    ASSERT_NE(music(), nullptr);
+    ASSERT_TRUE(music()->isPlaying());
+    Seconds(3.f);
+    const float atGarage = music()->time();
+    EXPECT_GT(atGarage, 2.5f);
+    Press("BtGarage");
+    Frames(3);
+    ASSERT_EQ(SceneName(), "Garage");
+    EXPECT_NEAR(Config::AudioTime, atGarage, 0.1f);
+    ASSERT_NE(music(), nullptr);
+    EXPECT_GE(music()->time(), atGarage - 0.01f) << "the garage starts the tune over";
+    Seconds(2.f);
+    const float atBack = music()->time();
+    Press("BtBack");
+    Frames(3);
+    ASSERT_EQ(SceneName(), "Menu");
+    EXPECT_GE(music()->time(), atBack - 0.01f) << "the menu starts the tune over";
+}
+
 // ---------------------------------------------------------------- statistics ping
 
 TEST(StatPingReply, ProviderAndFrequencyFollowTheRules) {
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     struct Case {
         const char* body;
         bool applied;
@@ -201,7 +227,6 @@ TEST(StatPingReply, ProviderAndFrequencyFollowTheRules) {
         EXPECT_EQ(Config::PubHz, c.hz);
         EXPECT_EQ(Prefs::GetInt("pubprovider", 0), c.provider);
     }
-    Engine::Shutdown();
 }
 
 TEST(StatPingReply, OnlyAPlainServerAddressMakesARequest) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/MissionRun.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +71,7 @@ TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndGoIsTaken) {
     // then tap Go on the loading screen.
     const std::string profile = Tmp("kbd_profile"), trace = Tmp("kbd.jsonl"), log = Tmp("kbd.log");
     fs::remove_all(profile);
-    ASSERT_EQ(RunGame("--scene FreeFlight1 --script " WF_TEST_DIR "/land_in_marker.json --trace-every 0.25 --profile " +
+    ASSERT_EQ(RunGame("--scene FreeFlight1 --no-tutorial --script " WF_TEST_DIR "/land_in_marker.json --trace-every 0.25 --profile " +
                           profile + " --trace " + trace,
                       log),
               0)
@@ -105,3 +108,33 @@ TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndGoIsTaken) {
     fs::remove(trace);
     fs::remove(log);
 }
+
+// The two flying lessons, won by the built-in pilot: it follows the coaching (two taps through
+// the welcome, then each control as it is asked for), takes the course's two stars, flies the
+// rings and lands on the pad; the stars are stored.
+class PilotWinsTheLesson : public ::testing::TestWithParam<int> {};
+
+TEST_P(PilotWinsTheLesson, WithThreeStarsStored) {
+    const int id = GetParam();
+    missionrun::GameRun r = missionrun::Play(id, "--pilot", 150.f, "lesson");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int lastStep = 0, stars = 0;
+    for (const nlohmann::json& v : r.samples) {
+        if (v.value("mission.id", 0) != id) continue;
+        lastStep = std::max(lastStep, v.value("tutorial.step", 0));
+        if (v.value("game.Step", 0) == 9) {
+            stars = v.value("mission.stars", 0);
+            break;
+        }
+    }
+    EXPECT_GE(lastStep, 4) << "the coaching went on while the course was flown; see " << r.log;
+    EXPECT_EQ(stars, 3) << "see " << r.log;
+    // The second map's lesson keeps its stars in the first one's record.
+    EXPECT_EQ(missionrun::StoredStars(r.profile, 1), stars);
+    if (id == 41) {
+        EXPECT_EQ(missionrun::StoredStars(r.profile, 41), 0);
+    }
+    fs::remove_all(r.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tutorials, PilotWinsTheLesson, ::testing::Values(1, 41));

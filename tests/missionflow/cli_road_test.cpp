@@ -220,7 +220,7 @@ TEST(PlayerRoadWin, ContinueThenTheStarsAreLitInTheNextRun) {
     EXPECT_EQ(s.total, s.stars4);
     EXPECT_EQ(won.at[free].value("markers.stars", -1), s.stars4) << "the marker shows the new result after Continue";
 
-    GameRun later = Play("win", "--scene FreeFlight1 --seconds 2", "", true);
+    GameRun later = Play("win", "--scene FreeFlight1 --no-tutorial --seconds 2", "", true);
     EXPECT_EQ(later.last.value("markers.stars", -1), s.stars4) << "see " << later.log;
     EXPECT_EQ(later.last.value("progress.stars", -1), s.total);
     fs::remove_all(won.profile);

@@ -32,6 +32,7 @@
 #include "game/screens/Write.h"
 #include "game/services/GarageAnalytics.h"
 #include "engine/gui/UI.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 namespace fs = std::filesystem;
@@ -73,6 +74,7 @@ struct FlowFixture : ::testing::Test {
                 if (c["type"] == "ManageMission") c.update(managerFields);
             Resources::AddPrefab("missions/Missions1", tpl["root"]);
         }
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
         Seconds(1.3f);  // the one-second wait before the controls
         GameObject* m = GameObject::Find("Missions");

@@ -18,6 +18,7 @@
 #include "game/controls/Pilot.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
+#include "game/core/MissionLaunch.h"
 
 // What happened during one manoeuvre.
 struct FlightLog {
@@ -65,6 +66,7 @@ protected:
     }
     void StartMap(const std::string& scene) {
         StartEngine();
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(wf::SceneManager::LoadSceneNow(scene));
         Frames(2);
         Attach();

@@ -26,7 +26,7 @@ GameRun RunGame(const std::string& tag, const std::string& args) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     r.trace = (dir / "trace.jsonl").string();
-    const std::string cmd = std::string(WF_BINARY) + " --headless " + args + " --trace " + r.trace + " --profile " +
+    const std::string cmd = std::string(WF_BINARY) + " --headless --no-tutorial " + args + " --trace " + r.trace + " --profile " +
                             (dir / "profile").string() + " --log-level warn > " + (dir / "log.txt").string() + " 2>&1";
     r.exitCode = std::system(cmd.c_str());
     std::ifstream in(r.trace);

@@ -13,6 +13,7 @@
 #include "tests/pursuit/MissionEngine.h"
 #include "game/missions/FollowCar.h"
 #include "game/traffic/AIMain.h"
+#include "tests/support/HeadlessEngine.h"
 
 using nlohmann::json;
 using namespace wf;
@@ -155,13 +156,9 @@ TEST_F(ChaseFixture, HittingTheCarLoses) {
 }
 
 TEST(FollowMeCopterRoute, AForkTakesEverySuccessorSometimes) {
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     int seen[3] = {0, 0, 0};
     for (int k = 0; k < 300; ++k) ++seen[FollowMeCopter::PickNext(3)];
     for (int n : seen) EXPECT_GT(n, 50);
     EXPECT_EQ(FollowMeCopter::PickNext(1), 0u);
-    Engine::Shutdown();
 }

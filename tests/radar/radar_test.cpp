@@ -18,6 +18,7 @@
 #include "game/core/Config.h"
 #include "game/view/MapGui.h"
 #include "game/view/RadarController.h"
+#include "tests/support/HeadlessEngine.h"
 
 using nlohmann::json;
 using namespace wf;
@@ -29,10 +30,7 @@ struct RadarFixture : ::testing::Test {
 
     void SetUp() override {
         Config::ResetForTests();
-        EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        Engine::Init(o);
+        Engine::Init(wf::test::HeadlessOptions());
     }
     void TearDown() override {
         Engine::Shutdown();
@@ -236,10 +234,7 @@ TEST_F(RadarFixture, LevelMapOpensToFullSizeAndCloses) {
 }
 
 TEST(MapPicture, CrossesAtMarkersClippedToThePicture) {
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     // Centre, a corner marker (cross clipped) and one off the picture.
     auto tex = GenerateMap::Paint({{0, 0}, {-1500, -1500}, {5000, 0}}, 512);
     auto red = [&](int x, int yUp) { return tex->GetPixel(x, 511 - yUp).r > 0.5f && tex->GetPixel(x, 511 - yUp).a > 0.5f; };
@@ -256,5 +251,4 @@ TEST(MapPicture, CrossesAtMarkersClippedToThePicture) {
     EXPECT_GT(back->GetPixel(256, 511 - 256).r, 0.5f);
     std::filesystem::remove(path);
     EXPECT_FALSE(GenerateMap::WritePng(*tex, "/nonexistent-dir/x/Minimap.png")) << "a write failure is reported";
-    Engine::Shutdown();
 }

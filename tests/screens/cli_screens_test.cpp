@@ -18,7 +18,7 @@ TEST(CliScreens, PauseRespawnAndResumeByTapsOnTheFlightMap) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string trace = (dir / "trace.jsonl").string();
-    const std::string cmd = std::string(WF_BINARY) + " --headless --scene FreeFlight1 --script " WF_TEST_DIR
+    const std::string cmd = std::string(WF_BINARY) + " --headless --scene FreeFlight1 --no-tutorial --script " WF_TEST_DIR
                             "/pause_script.json --trace " + trace + " --trace-every 0.5 --profile " +
                             (dir / "profile").string() + " --log-level warn > " + trace + ".log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

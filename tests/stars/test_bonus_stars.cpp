@@ -12,6 +12,7 @@
 #include "game/core/Config.h"
 #include "game/core/StarsMain.h"
 #include "game/screens/Write.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 namespace fs = std::filesystem;
@@ -31,6 +32,7 @@ struct StarsFixture : ::testing::Test {
         o.profileDir = profile.string();
         o.lang = "en";
         Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
         Frames(2);
     }

@@ -10,6 +10,7 @@
 #include "game/core/Config.h"
 #include "game/core/Toast.h"
 #include "game/core/Clignote.h"
+#include "tests/support/HeadlessEngine.h"
 
 using nlohmann::json;
 
@@ -18,10 +19,7 @@ class SharedComponents : public ::testing::Test {
 protected:
     void SetUp() override {
         Config::ResetForTests();
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
+        wf::Engine::Init(wf::test::HeadlessOptions());
         json objects = json::array();
         objects.push_back({{"name", "ToastPanel"},
                            {"components", {{{"type", "Toast"}}}},

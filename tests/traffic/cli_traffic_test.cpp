@@ -20,7 +20,7 @@ TEST_P(CliTraffic, AMinuteOfTrafficStaysOnTheRoads) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string trace = (dir / "trace.jsonl").string();
-    const std::string cmd = std::string(WF_BINARY) + " --headless --scene " + scene + " --seconds 60 --trace " + trace +
+    const std::string cmd = std::string(WF_BINARY) + " --headless --no-tutorial --scene " + scene + " --seconds 60 --trace " + trace +
                             " --trace-every 1 --profile " + (dir / "profile").string() + " --log-level warn > " + trace +
                             ".log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

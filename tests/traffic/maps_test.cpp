@@ -24,6 +24,7 @@
 #include "game/traffic/LigtoFastTraffic.h"
 #include "game/traffic/TrafficCar.h"
 #include "game/traffic/Waypoint.h"
+#include "game/core/MissionLaunch.h"
 
 using wf::Vec3;
 
@@ -42,6 +43,7 @@ protected:
         o.inMemoryPrefs = true;
         o.seed = 3;
         wf::Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(wf::SceneManager::LoadSceneNow("FreeFlight" + std::to_string(GetParam())));
         wf::Engine::Frame(Dt());
         wf::GameObject* sys = wf::GameObject::Find("LightoFastTraffisys");

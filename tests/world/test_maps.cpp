@@ -12,6 +12,8 @@
 #include "engine/core/Scene.h"
 #include "engine/terrain/Terrain.h"
 #include "game/world/MapBuilder.h"
+#include "tests/support/HeadlessEngine.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -26,6 +28,7 @@ protected:
         EngineOptions o;
         o.inMemoryPrefs = true;
         Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam().scene));
         Engine::Frame(1.f / 60.f);
         terrain = Terrain::activeTerrain();
@@ -80,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(BothMaps, Maps,
                          ::testing::Values(MapCase{"FreeFlight1", 1, 20}, MapCase{"FreeFlight2", 21, 41}), CaseName);
 
 TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
-    EngineOptions o;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
+    MissionLaunch::noTutorial = true;  // the map without the first-start lesson
     ASSERT_TRUE(SceneManager::LoadSceneNow("FreeFlight1"));
     Terrain* t = Terrain::activeTerrain();
     ASSERT_NE(t, nullptr);
@@ -90,7 +92,6 @@ TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
     EXPECT_GT(t->WorldHeight(-589, 471), 40.f);  // the temple hill
     EXPECT_LT(t->WorldHeight(-409, 93), -2.f);  // the river under the highway bridge
     EXPECT_LT(t->WorldHeight(558, -930), -5.f);  // deep water at the harbour
-    Engine::Shutdown();
 }
 
 // Layouts that asked for scenery without end: a town whose step is nothing (it never left its
@@ -98,9 +99,7 @@ TEST(MapOne, WaterNearTheFireAndTheCrashSite) {
 // billion trees, a road and a bridge across the solar system, a seed no integer holds. Each
 // is refused with a message naming it (or clamped); the rest of the layout is built.
 TEST(MapLayout, EndlessSceneryIsRefusedAndTheRestBuilt) {
-    EngineOptions o;
-    o.inMemoryPrefs = true;
-    Engine::Init(o);
+    wf::test::HeadlessEngine engine;
     const auto before = Resources::AssetRoot();
     const auto root = std::filesystem::temp_directory_path() / ("wf_layout_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "world");
@@ -128,5 +127,4 @@ TEST(MapLayout, EndlessSceneryIsRefusedAndTheRestBuilt) {
     ASSERT_NE(builder, nullptr);
     EXPECT_GT(builder->builtObjects(), 0);      // the pad
     EXPECT_LT(builder->builtObjects(), 1000);  // and not much else
-    Engine::Shutdown();
 }

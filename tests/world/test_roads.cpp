@@ -14,6 +14,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/world/MapBuilder.h"
+#include "game/core/MissionLaunch.h"
 
 using namespace wf;
 
@@ -114,6 +115,7 @@ protected:
         EngineOptions o;
         o.inMemoryPrefs = true;
         Engine::Init(o);
+        MissionLaunch::noTutorial = true;  // the map without the first-start lesson
         ASSERT_TRUE(SceneManager::LoadSceneNow(GetParam()));
         Engine::Frame(1.f / 60.f);
         builder = GameObject::Find("World")->GetComponent<MapBuilder>();
