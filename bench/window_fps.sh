@@ -4,7 +4,8 @@
 # llvmpipe with two threads pinned to two cores. The frame times come from the game itself
 # (--frame-times: the time between one presented frame and the next). Prints, per map, size
 # and part of the flight, the median and the worst 1 % in frames per second, and the peak
-# resident memory of the whole run; then the same for the menu.
+# resident memory (of the whole run, loading included, and the most seen from 3 s on); then
+# the same for the menu.
 #
 #   bench/window_fps.sh [BINARY...]     default build/release/wrenfield
 #
@@ -12,7 +13,8 @@
 # interleaved, so that they share the same machine load; a binary with an assets/ folder
 # next to it is run on those assets. Environment: WF_FPS_CORES (default
 # 4,5), WF_FPS_SIZES (default "800x480 1280x720"), WF_FPS_MAPS (default "FreeFlight1
-# FreeFlight2"), WF_FPS_ROUNDS (default 1), WF_FPS_KEEP=DIR keeps the raw frame-time files.
+# FreeFlight2"), WF_FPS_ROUNDS (default 1), WF_FPS_QUALITY (-1 fast, 0 normal, 1 high;
+# default the game's own), WF_FPS_KEEP=DIR keeps the raw frame-time files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bins=("$@")
@@ -32,13 +34,30 @@ run() {
   shift 5
   local profile="$work/profile-$label"
   mkdir -p "$profile"
+  # The graphics level as the pause screen stores it (default: the game's own, high).
+  if [ -n "${WF_FPS_QUALITY:-}" ]; then
+    sqlite3 "$profile/progress.db" "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL,
+      ival INTEGER, fval REAL, sval TEXT); INSERT OR REPLACE INTO prefs VALUES ('quality', 0, $WF_FPS_QUALITY, NULL, NULL);"
+  fi
   # A copy of an older build may bring the assets it was made with, next to it.
   local assets=()
   [ -d "$(dirname "$bin")/assets" ] && assets=(WRENFIELD_ASSETS="$(cd "$(dirname "$bin")/assets" && pwd)")
   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy \
     "${assets[@]}" taskset -c "$cores" "$bin" --scene "$scene" --screen "$size" --seconds "$secs" --profile "$profile" \
-    --frame-times "$work/$label.txt" --log-level error "$@" > "$work/$label.log" 2>&1 || {
-      echo "run $label failed:"; tail -5 "$work/$label.log"; return 1; }
+    --frame-times "$work/$label.txt" --log-level error "$@" > "$work/$label.log" 2>&1 &
+  local runner=$! pid="" t=0 rss max=0
+  # Resident memory once the scene runs (from 3 s on), sampled every half second.
+  while kill -0 "$runner" 2> /dev/null; do
+    sleep 0.5
+    t=$((t + 1))
+    [ -z "$pid" ] && pid=$(pgrep -f -- "--frame-times $work/$label.txt" | head -1 || true)
+    if [ -n "$pid" ] && [ "$t" -ge 6 ]; then
+      rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2> /dev/null || true)
+      [ -n "$rss" ] && [ "$rss" -gt "$max" ] && max=$rss
+    fi
+  done
+  wait "$runner" || { echo "run $label failed:"; tail -5 "$work/$label.log"; return 1; }
+  echo "# running_rss_max_kib $max" >> "$work/$label.txt"
   [ -n "$keep" ] && cp "$work/$label.txt" "$keep/"
   return 0
 }
@@ -51,16 +70,20 @@ stats() {
       m = v[int((NR + 1) / 2)]; w = v[int(NR * 0.99 + 0.999)]; if (w == "") w = v[NR]
       printf "%7.1f %7.1f", 1000 / m, 1000 / w }'
 }
-peak() { awk '/^# peak_rss_kib/ { printf "%6.1f", $3 / 1024 }' "$1"; }
+# Peak resident memory: the whole run (loading included) / the most seen once running.
+peak() { awk '/^# peak_rss_kib/ { p = $3 } /^# running_rss_max_kib/ { f = $3 } END { printf "%6.1f / %6.1f", p / 1024, f / 1024 }' "$1"; }
 
 printf '%-12s %-9s %-3s | %-15s | %-15s | %-15s | %-15s | %s\n' map size bin "town med/1%" "coast med/1%" \
-  "forest med/1%" "all med/1%" "peak MiB"
+  "forest med/1%" "all med/1%" "MiB peak / flying"
 for r in $(seq "$rounds"); do
   for map in $maps; do
     for size in $sizes; do
       for i in "${!bins[@]}"; do
         label="$map-$size-$i-$r"
-        run "${bins[$i]}" "$label" "$map" "$size" 56 --flyover "bench/flyover-$map.json" || continue
+        # Free flight, not the first-start lesson (older builds have no such option).
+        lesson=()
+        "${bins[$i]}" --help 2>/dev/null | grep -q -- --no-tutorial && lesson=(--no-tutorial)
+        run "${bins[$i]}" "$label" "$map" "$size" 56 --flyover "bench/flyover-$map.json" "${lesson[@]}" || continue
         f="$work/$label.txt"
         # The first 3 s warm up (shaders, uploads) and are left out.
         printf '%-12s %-9s %-3s | %s | %s | %s | %s | %s\n' "$map" "$size" "$i" "$(stats "$f" 3 14)" \
