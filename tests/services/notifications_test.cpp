@@ -20,32 +20,26 @@
 #include "game/services/PushClient.h"
 #include "game/services/ServiceSettings.h"
 #include "PushRequests.h"
+#include "fixture.h"
 
 using nlohmann::json;
 
 namespace {
 constexpr std::time_t kNoon = 1798977600;  // 2027-01-03 12:00:00 UTC
 
-struct Notifications : ::testing::Test {
+struct Notifications : ServicesFixture {
     void SetUp() override {
-        wf::EngineOptions o;
-        o.headless = true;
-        o.inMemoryPrefs = true;
-        wf::Engine::Init(o);
-        Config::ResetForTests();
+        ServicesFixture::SetUp();
         wf::Application::SetForcedLanguage("en");
         PushClient::ResetForTests();
-        GoogleAnalytics::ClearForTests();
         GarageAnalytics::heliName = 0;
         Menu46::GoGarage = false;
         NotificationManager::clock = [] { return kNoon; };
-        ServiceSettings::SetPushServerForTests("");
     }
     void TearDown() override {
-        wf::Engine::Shutdown();
+        ServicesFixture::TearDown();
         PushClient::ResetForTests();
         NotificationManager::clock = nullptr;
-        ServiceSettings::SetPushServerForTests("");
         wf::Application::SetForcedLanguage("");
     }
     // A scene with the text tables and the persistent notification object, as the menu has.
@@ -57,9 +51,6 @@ struct Notifications : ::testing::Test {
         EXPECT_TRUE(wf::SceneManager::LoadSceneFromJson(scene, "push test"));
         Frames(2);
         return NotificationManager::Instance;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) wf::Engine::Frame(1.f / 60.f);
     }
     // Runs frames until the server has `n` requests (at most five seconds), then half a second
     // more so that replies reach their callbacks and any request that follows them arrives.
