@@ -172,6 +172,17 @@ TEST_F(TruckLanding, TheTruckReachingTheEndLosesTheMission) {
     EXPECT_LT(end->wonAt, 0.f);
 }
 
+TEST_F(TruckLanding, ASkidBrushingTheDeckInTheAirIsNoLanding) {
+    Launch(1500.f, 35.f);
+    TakeOffTo(6.f);
+    wf::Collider* skid = wf::GameObject::Find("Player/SkidL")->GetComponent<wf::Collider>();
+    ASSERT_FALSE(heli->IsOnGround);
+    mission->PadContact(skid);
+    EXPECT_FALSE(mission->isFinnished);
+    Step({0, 0, 0, 0}, 150);
+    EXPECT_LT(end->wonAt, 0.f);
+}
+
 TEST_F(TruckLanding, SlowModeLastsUntilTheLastColliderLeavesTheZone) {
     Launch(1500.f, 35.f);
     wf::Collider* skid = wf::GameObject::Find("Player/SkidL")->GetComponent<wf::Collider>();
