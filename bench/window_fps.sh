@@ -50,7 +50,8 @@ run() {
   while kill -0 "$runner" 2> /dev/null; do
     sleep 0.5
     t=$((t + 1))
-    [ -z "$pid" ] && pid=$(pgrep -f -- "--frame-times $work/$label.txt" | head -1 || true)
+    # The newest match is the game itself (the wrappers before it exec into it or wait).
+    [ -z "$pid" ] && pid=$(pgrep -n -f -- "--frame-times $work/$label.txt" || true)
     if [ -n "$pid" ] && [ "$t" -ge 6 ]; then
       rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2> /dev/null || true)
       [ -n "$rss" ] && [ "$rss" -gt "$max" ] && max=$rss
