@@ -13,6 +13,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/platform/FrameTimes.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Gl.h"
 #include "engine/render/RenderDevice.h"
 
 namespace wf::platform {
@@ -99,6 +100,14 @@ public:
     void Present() override {
         window_.SwapBuffers();
         if (!FrameTimesPath().empty()) frameTimes_.Presented(Seconds(), Time::unscaledTime());
+    }
+    void PresentLoadingFrame(float r, float g, float b) override {
+        // A clear needs no shader: on a software rasteriser it is on screen long before the
+        // first real frame, whose shaders are still being compiled.
+        glViewport(0, 0, window_.width(), window_.height());
+        glClearColor(r, g, b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        window_.SwapBuffers();
     }
 
     bool SaveScreenshot(const std::string& pngPath) override {
