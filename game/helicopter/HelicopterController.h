@@ -166,6 +166,8 @@ public:
     float crashLandMaxSpeed() const { return CRASH_LAND_MAXSPEED; }
     float crashMaxSpeed() const { return CRASH_MAXSPEED; }
     wf::Rigidbody* body() const;
+    // The level's input actions (null before a helicopter was created).
+    static ::InputControls* SharedInput() { return sharedInput; }
 
     // The landing rule for one contact (helicopter-side collider already picked).
     bool IsLandingContact(wf::Collider* heliSide, wf::Collider* other, wf::Vec3 point) const;
