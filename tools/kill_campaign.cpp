@@ -3,6 +3,8 @@
 //   bonus   a bonus star taken on the real flight map (its flag, the map's count, the stars)
 //   mission a mission won (the mission's best stars and the star total)
 //   garage  a helicopter bought with stars in the real garage (stars spent, unlock, selection)
+//   clear   the account data cleared from the menu's options (every value erased, the
+//           first-launch stamp written again)
 // Each round starts a child on a fresh profile that already holds some progress, lets it
 // come to the moment of the event, and kills it a random few hundred microseconds to a few
 // milliseconds later (before, during or after the commit), or right after the first, second
@@ -10,7 +12,7 @@
 // (never set aside as damaged), keep everything stored before the round, and hold the event
 // entirely or not at all.
 //
-//   kill_campaign [--kills N] [--seed S] [--only bonus|mission|garage] [--dir D]
+//   kill_campaign [--kills N] [--seed S] [--only bonus|mission|garage|clear] [--dir D]
 //
 // Prints one line per failure and a summary; exits 1 when anything failed.
 #include <signal.h>
@@ -45,8 +47,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Bonus, Mission, Garage };
-const char* Name(Kind k) { return k == Kind::Bonus ? "bonus" : k == Kind::Mission ? "mission" : "garage"; }
+enum class Kind { Bonus, Mission, Garage, Clear };
+const char* Name(Kind k) {
+    return k == Kind::Bonus ? "bonus" : k == Kind::Mission ? "mission" : k == Kind::Garage ? "garage" : "clear";
+}
+bool Press(const char* name) {
+    GameObject* go = GameObject::Find(name);
+    UIButton* b = go ? go->GetComponent<UIButton>() : nullptr;
+    if (b) b->Press();
+    return b != nullptr;
+}
 
 // What the store holds before the round: values the round must never lose.
 constexpr int kStarsBefore = 40;
@@ -123,6 +133,19 @@ void Seed(const fs::path& profile) {
             b->Press();
             break;
         }
+        case Kind::Clear: {
+            if (!SceneManager::LoadSceneNow("Menu")) _exit(16);
+            Frames(2);
+            if (!Press("BtOption")) _exit(17);
+            Frames(2);
+            if (!Press("BtClearData")) _exit(18);
+            Frames(1);
+            GameObject* yes = GameObject::Find("BtClearYes");
+            if (!yes) _exit(19);
+            go();
+            Press("BtClearYes");
+            break;
+        }
     }
     // Done before the kill came: wait for it, as a player's game would go on.
     for (;;) pause();
@@ -144,9 +167,9 @@ bool Check(Kind kind, const fs::path& profile, Tally& t, int round) {
     if (!Prefs::Open(db.string())) fail(t.unreadable, "the store does not open");
     for (auto& e : fs::directory_iterator(profile))
         if (e.path().filename().string().find(".corrupt") != std::string::npos) fail(t.setAside, "the store was set aside");
-    if (Prefs::GetInt("sentinel") != kSentinel || Prefs::GetString("sentinel-text") != "kept" ||
-        Prefs::GetInt(Progress::MissionKey(4)) != 2 || Prefs::GetInt("star-2") != 1)
-        fail(t.lost, "a value stored before the round is gone");
+    const bool before = Prefs::GetInt("sentinel") == kSentinel && Prefs::GetString("sentinel-text") == "kept" &&
+                        Prefs::GetInt(Progress::MissionKey(4)) == 2 && Prefs::GetInt("star-2") == 1;
+    if (!before && kind != Kind::Clear) fail(t.lost, "a value stored before the round is gone");
     const int stars = Prefs::GetInt("stars");
     bool done = false, untouched = false;
     switch (kind) {
@@ -177,6 +200,16 @@ bool Check(Kind kind, const fs::path& profile, Tally& t, int round) {
                                     ", stars " + std::to_string(stars));
             break;
         }
+        case Kind::Clear: {
+            const bool gone = !Prefs::HasKey("sentinel") && !Prefs::HasKey("sentinel-text") && !Prefs::HasKey("stars") &&
+                              !Prefs::HasKey(Progress::MissionKey(4)) && !Prefs::HasKey("star-2") &&
+                              !Prefs::HasKey("findstars1");
+            done = gone && Prefs::HasKey("secfirstlaunch");
+            untouched = before && stars == kStarsBefore;
+            if (!done && !untouched)
+                fail(t.partial, std::string("half a clear: ") + (gone ? "erased without the stamp" : "some values left"));
+            break;
+        }
     }
     if (done) ++t.whole;
     if (untouched) ++t.none;
@@ -205,7 +238,7 @@ int main(int argc, char** argv) {
         else if (a == "--only") only = next();
         else if (a == "--dir") base = next();
         else {
-            std::fprintf(stderr, "usage: kill_campaign [--kills N] [--seed S] [--only bonus|mission|garage] [--dir D]\n");
+            std::fprintf(stderr, "usage: kill_campaign [--kills N] [--seed S] [--only bonus|mission|garage|clear] [--dir D]\n");
             return 2;
         }
     }
@@ -214,7 +247,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Kind> kinds;
-    for (Kind k : {Kind::Bonus, Kind::Mission, Kind::Garage})
+    for (Kind k : {Kind::Bonus, Kind::Mission, Kind::Garage, Kind::Clear})
         if (only.empty() || only == Name(k)) kinds.push_back(k);
     if (kinds.empty()) {
         std::fprintf(stderr, "kill_campaign: no scenario \"%s\"\n", only.c_str());
@@ -228,9 +261,9 @@ int main(int argc, char** argv) {
     // event's frames and commit, some after it.
     std::uniform_int_distribution<int> nearUs(0, 800), farUs(0, 6000);
     auto delayUs = [&](std::mt19937& r) { return (r() & 1) ? nearUs(r) : farUs(r); };
-    Tally tally[3];
+    Tally tally[4];
     int failures = 0;
-    for (int round = 0; tally[0].kills + tally[1].kills + tally[2].kills < kills; ++round) {
+    for (int round = 0; tally[0].kills + tally[1].kills + tally[2].kills + tally[3].kills < kills; ++round) {
         const Kind kind = kinds[size_t(round) % kinds.size()];
         Tally& t = tally[int(kind)];
         const fs::path profile = base / std::to_string(round);

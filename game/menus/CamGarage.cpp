@@ -241,6 +241,11 @@ void CamGarage::Start() {
     if (!Config::muteAll) AudioListener::SetPause(false);
     SetText(txtStars, FPLocalization::Digits(std::to_string(Config::STARS)));
     currentCar = std::clamp(Config::CAR - 1, 0, std::max(0, int(allCars.size()) - 1));
+    if (GarageAnalytics::heliName != 0) {
+        // An opened notification asked for this helicopter.
+        currentCar = std::clamp(GarageAnalytics::heliName, 0, std::max(0, int(allCars.size()) - 1));
+        GarageAnalytics::heliName = 0;
+    }
     for (int i = 0; i < int(allCars.size()); ++i) {
         Show(allCars[size_t(i)], i == currentCar);
         ShowPoint(i, i == currentCar);

@@ -271,16 +271,18 @@ void RUR_Manager::Awake() {
     if (platform == Platform::TV && !jsonUrls.empty()) jsonUrls[0] = "/ad/6.json";
     bundleId = Config::BundleID;
     appVersion = wf::Application::Version();
+    // Only a configured feed server starts the service: no settings, no request. The cache is
+    // read here, at creation, so that the first screen's refresh already finds its adverts.
+    if (FeedAddresses().empty()) return;
+    service_ = true;
+    cachedDataLoaded_ = useStorageCache && LoadRURData();
+    UpdateInstalledPackages();
 }
 
 void RUR_Manager::Start() {
-    if (Instance != this || started_) return;
+    if (Instance != this || started_ || !service_) return;
     started_ = true;
-    // Only a configured feed server starts the service: no settings, no request.
-    if (FeedAddresses().empty()) return;
-    const bool cached = useStorageCache && LoadRURData();
-    UpdateInstalledPackages();
-    StartCoroutine(DownloadRURData(cached));
+    StartCoroutine(DownloadRURData(cachedDataLoaded_));
 }
 
 void RUR_Manager::Update() {
@@ -938,7 +940,7 @@ std::string RUR_Manager::ConvertToSecureProtocol(const std::string& inputURL) {
 }
 
 void RUR_Manager::Reflect(wf::TypeBuilder<RUR_Manager>& t) {
-    t.Field("jsonUrls", &RUR_Manager::jsonUrls).Field("slotIdDecimalOffset", &RUR_Manager::slotIdDecimalOffset);
+    t.Field("platform", &RUR_Manager::platform).Field("jsonUrls", &RUR_Manager::jsonUrls).Field("slotIdDecimalOffset", &RUR_Manager::slotIdDecimalOffset);
     t.Field("useStorageCache", &RUR_Manager::useStorageCache).Field("advancedLogging", &RUR_Manager::advancedLogging);
     t.Field("maxAdsToPreload", &RUR_Manager::maxAdsToPreload).Field("logAdImpressions", &RUR_Manager::logAdImpressions);
     t.Field("logAdClicks", &RUR_Manager::logAdClicks).Field("blacklistedSlots", &RUR_Manager::blacklistedSlots);

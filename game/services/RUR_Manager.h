@@ -186,5 +186,7 @@ private:
     std::string CacheFile(const std::string& fileName) const;
     // Makes room for `bytes` more in the image cache; false when it cannot be cached.
     bool MakeCacheRoom(size_t bytes, const std::string& keep);
+    bool service_ = false;  // a feed server is configured
+    bool cachedDataLoaded_ = false;
     bool started_ = false;
 };

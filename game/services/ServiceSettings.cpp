@@ -13,12 +13,14 @@ bool g_read = false;
 std::string g_statServer;
 std::string g_feedServer;
 std::string g_reportServer;
+std::string g_pushServer;
 
 struct Key {
     const char* name;
     std::string* value;
 };
-const Key kKeys[] = {{"statServer", &g_statServer}, {"feedServer", &g_feedServer}, {"reportServer", &g_reportServer}};
+const Key kKeys[] = {{"statServer", &g_statServer}, {"feedServer", &g_feedServer}, {"reportServer", &g_reportServer},
+                      {"pushServer", &g_pushServer}};
 
 void Read() {
     g_read = true;
@@ -56,10 +58,12 @@ namespace ServiceSettings {
 const std::string& StatServer() { return Get(g_statServer); }
 const std::string& FeedServer() { return Get(g_feedServer); }
 const std::string& ReportServer() { return Get(g_reportServer); }
+const std::string& PushServer() { return Get(g_pushServer); }
 void Reload() { g_read = false; }
 void SetStatServerForTests(const std::string& url) { Set(g_statServer, url); }
 void SetFeedServerForTests(const std::string& url) { Set(g_feedServer, url); }
 void SetReportServerForTests(const std::string& url) { Set(g_reportServer, url); }
+void SetPushServerForTests(const std::string& url) { Set(g_pushServer, url); }
 
 std::optional<std::string> ServerBase(const std::string& value, const char* what) {
     if (value.empty()) return std::nullopt;

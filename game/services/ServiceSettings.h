@@ -3,7 +3,8 @@
 //
 //   { "statServer": "https://stats.example.org",
 //     "feedServer": "https://promo.example.org",
-//     "reportServer": "https://reports.example.org" }
+//     "reportServer": "https://reports.example.org",
+//     "pushServer": "https://push.example.org" }
 //
 // Nothing is configured by default: with no server set the game makes no request.
 #include <optional>
@@ -22,6 +23,9 @@ void Reload();
 void SetStatServerForTests(const std::string& url);
 void SetFeedServerForTests(const std::string& url);
 void SetReportServerForTests(const std::string& url);
+// Base address of the push-notification server ("pushServer"; "" = none: nothing is sent).
+const std::string& PushServer();
+void SetPushServerForTests(const std::string& url);
 
 // A server setting checked as "scheme://host[:port]" (http or https, nothing after the
 // host): the address without a trailing slash, or nothing (logged, naming `what`) for an

@@ -244,6 +244,8 @@ TEST_F(Feed_, HostileFeedRepliesLeaveTheDefaultsAndAreReported) {
          "Failed to parse slot int from '99999999999a'"},
         {"50 MB body", Http(200, big), "JSON download error! reply larger than"},
         {"never answers", LoopbackServer::kStall, "JSON download error! "},
+        {"redirect to a file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
+         "JSON download error! refused redirect to file:///etc/passwd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,4 +464,17 @@ TEST_F(Feed_, OnlyWebAndStoreLinksAreOpened) {
     const std::string before = wf::Application::LastOpenedURL();
     go->GetComponent<RUR_Handler>()->Tap();
     EXPECT_EQ(wf::Application::LastOpenedURL(), before);
+}
+
+TEST_F(Feed_, ATelevisionBuildReadsItsOwnFeed) {
+    LoopbackServer server([](const std::string& path) { return Http(path == "/ad/6.json" ? 200 : 404, "[]"); }, 4);
+    ServiceSettings::SetFeedServerForTests(server.base() + "/");
+    RUR_Manager* m = StartManager({{"platform", 1}});
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->FeedAddresses(), std::vector<std::string>{server.base() + "/ad/6.json"});
+    ASSERT_TRUE(FramesUntil([&] { return !m->lastReport.empty(); }));
+    EXPECT_EQ(server.count("/ad/6.json"), 1);
+    // Feed paths stay on the configured server.
+    m->jsonUrls = {"/ad/2.json", "https://elsewhere.example/ad.json", "//elsewhere.example/ad.json"};
+    EXPECT_EQ(m->FeedAddresses(), std::vector<std::string>{server.base() + "/ad/2.json"});
 }

@@ -53,6 +53,7 @@ struct ServicesFixture : ::testing::Test {
         ServiceSettings::SetStatServerForTests("");
         ServiceSettings::SetFeedServerForTests("");
         ServiceSettings::SetReportServerForTests("");
+        ServiceSettings::SetPushServerForTests("");
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) wf::Engine::Frame(1.f / 60.f);

@@ -117,3 +117,46 @@ TEST_F(QuietGame, TheFlightPauseScreenShowsTheAdvertToo) {
     EXPECT_FALSE(pause->IASi6->activeSelf());
     EXPECT_EQ(server.count("/ad/1.json"), 1);  // one feed per process, across scenes
 }
+
+TEST_F(QuietGame, TheNextStartShowsTheCachedAdvertWithoutFetchingItAgain) {
+    std::string feed;
+    LoopbackServer server(
+        [&](const std::string& path) {
+            if (path == "/ad/1.json") return Http(200, feed);
+            if (path.rfind("/uploads/adverts/", 0) == 0) return Http(200, Png(16, 16));
+            return Http(404, "");
+        },
+        32);
+    feed = Feed({Entry(server, "1a", "com.tallow.skyferry"), Entry(server, "1b", "com.bramblegames.rally")});
+    // A process start on a profile folder kept between runs.
+    auto start = [&] {
+        wf::Engine::Shutdown();
+        wf::EngineOptions o;
+        o.headless = true;
+        o.profileDir = dir.string();
+        wf::Engine::Init(o);
+        Config::ResetForTests();
+        Menu46::loadingLevel.reset();
+        HeliLineup::Reload();
+        ServiceSettings::SetFeedServerForTests(server.base());
+    };
+    auto shown = [] {
+        wf::GameObject* slot = wf::GameObject::Find("IASi6");
+        auto* e = slot ? slot->GetComponent<RUR_HandlerCanvas>() : nullptr;
+        return e && e->isTextureAssigned;
+    };
+    start();
+    ASSERT_TRUE(Open("Menu"));
+    ASSERT_TRUE(Until(shown, 600));
+    ASSERT_TRUE(Until([] { return wf::Prefs::HasKey("RURAdvertData"); }, 60));
+    const int images = server.count("/uploads/adverts/");
+    EXPECT_GE(images, 2);
+
+    start();
+    ASSERT_TRUE(Open("Menu"));
+    ASSERT_TRUE(Until(shown, 600));
+    Until([&] { return server.count("/ad/1.json") == 2; }, 600);
+    Frames(30);
+    EXPECT_EQ(server.count("/ad/1.json"), 2);          // the feed is asked again at every start
+    EXPECT_EQ(server.count("/uploads/adverts/"), images);  // its images come from the cache
+}
