@@ -68,7 +68,8 @@ private:
 
 WF_PILOT_ROUTINE(42, NightSearchPilot)
 
-// The car chase and the radar search: climb, then keep station just above and behind the
+// The car chase and the radar search (the chase, which shares its number with the push-off,
+// is handed this routine by the push-off's): climb, then keep station just above and behind the
 // vehicle's marker (the one the radar and the capture frame show), matching its speed, until
 // the capture is done.
 namespace {
@@ -109,5 +110,4 @@ private:
 
 }  // namespace
 
-WF_PILOT_ROUTINE(25, StayCloseToVehiclePilot)
 WF_PILOT_ROUTINE(32, StayCloseToVehiclePilot)

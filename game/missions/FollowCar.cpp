@@ -384,13 +384,17 @@ void followAICar::Reflect(TypeBuilder<followAICar>& t) {
 }
 
 void followAICar::Update() {
-    if (aicontrol && targetAi) aicontrol->target = targetAi->transform();
+    if (!aicontrol || !targetAi) return;
+    aicontrol->target = targetAi->transform();
+    Trace::Set("escort.gap", glm::distance(transform()->position(), targetAi->transform()->position()));
 }
 
 void FinishEscort::Reflect(TypeBuilder<FinishEscort>& t) { t.Field("aicar", &FinishEscort::aicar); }
 
 void FinishEscort::OnTriggerEnter(Collider*) {
-    if (aicar) aicar->driving = false;
+    if (!aicar) return;
+    aicar->driving = false;
+    Trace::Set("escort.stopped", true);
 }
 
 void convoyStar::OnTriggerEnter(Collider* other) {
@@ -415,6 +419,11 @@ void DumpAway::Awake() {
 
 void DumpAway::OnCollisionEnter(const Collision& c) {
     if (!c.gameObject || !c.gameObject->CompareTag("missionAI")) return;
+    if (!colision) {
+        // How many cars the mission's vehicles have knocked aside so far.
+        static int knocked = 0;
+        Trace::Set("chase.knocked", ++knocked);
+    }
     if (isTrafficCar) {
         if (rigid) rigid->mass = 1.f;
         if (auto* x = GetComponent<TrafficCar>()) x->SetEnabled(false);

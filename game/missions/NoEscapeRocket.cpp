@@ -11,6 +11,8 @@
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
 #include "game/localization/FPLocalization.h"
+#include "game/core/Clignote.h"
+#include "game/missions/Aimant.h"
 #include "game/missions/WeaponSystem.h"
 #include "game/screens/Write.h"
 
@@ -22,29 +24,89 @@ namespace {
 int Vehicles() { return Config::currentMISSION ? int(Config::currentMISSION->opt2) : 3; }
 }  // namespace
 
-void NoEscapeRocket::Reflect(TypeBuilder<NoEscapeRocket>& t) {
+// ---- the accounting the escape kinds share ----
+
+void EscapeMission::Reflect(TypeBuilder<EscapeMission>& t) {
     t.Base<MissionMain>();
-    t.Field("myRockets", &NoEscapeRocket::myRockets)
-        .Field("SingleMode", &NoEscapeRocket::SingleMode)
-        .Field("isTruck", &NoEscapeRocket::isTruck)
-        .Field("isTank", &NoEscapeRocket::isTank)
-        .Field("audioOk", &NoEscapeRocket::audioOk);
-    t.Method("missionFin", &NoEscapeRocket::missionFin);
-    t.Method("SecondBT", &NoEscapeRocket::SecondBT);
-    t.Method("PlayOk", &NoEscapeRocket::PlayOk);
+    t.Field("audioOk", &EscapeMission::audioOk);
+    t.Method("missionFin", &EscapeMission::missionFin);
+    t.Method("PlayOk", &EscapeMission::PlayOk);
 }
 
-void NoEscapeRocket::Awake() {
-    MissionMain::Awake();
-    single = SingleMode;
+void EscapeMission::ResetScore() {
     Config::winScore = "0";
     Config::currentScore = 0;
     Config::currentScore2 = 0;
 }
 
-void NoEscapeRocket::Start() {
+void EscapeMission::Start() {
     MissionMain::Start();
     ended_ = false;
+}
+
+void EscapeMission::Update() {
+    MissionMain::Update();
+    Trace::Set("escape.stopped", int(Config::currentScore));
+    Trace::Set("escape.accounted", int(Config::currentScore2));
+}
+
+void EscapeMission::isOUT(bool playMusic) {
+    if (Config::Step != Config::stepInGame || ended_) return;
+    if (PlaysOk()) Invoke("PlayOk", 1.f);
+    Config::currentScore2 += 1;
+    Config::currentScore += 1;
+    if (playMusic)
+        if (AudioSource* a = GetComponent<AudioSource>()) a->Play();
+    if (Config::currentScore2 >= Vehicles()) missionFin();
+}
+
+void EscapeMission::finishOK() {
+    if (Config::Step != Config::stepInGame || ended_) return;
+    Config::currentScore2 += 1;
+    if (Config::currentScore2 >= Vehicles()) missionFin();
+}
+
+void EscapeMission::missionFin() {
+    if (ended_) return;
+    ended_ = true;
+    if (Config::currentScore == 0) {
+        Fail(EscapedText());
+        return;
+    }
+    const int n = int(Config::currentScore);
+    const OneMission* m = Config::currentMISSION;
+    Config::winNbStar = m && n >= m->star3 ? 3 : m && n >= m->star2 ? 2 : 1;
+    Config::winScore = std::to_string(n);
+    Won();
+}
+
+void EscapeMission::Won() {
+    if (manageMission) manageMission->SendMessage("WinMission");
+}
+
+void EscapeMission::PlayOk() {
+    if (audioOk) audioOk->Play();
+}
+
+// ---- rockets ----
+
+void NoEscapeRocket::Reflect(TypeBuilder<NoEscapeRocket>& t) {
+    t.Base<EscapeMission>();
+    t.Field("myRockets", &NoEscapeRocket::myRockets)
+        .Field("SingleMode", &NoEscapeRocket::SingleMode)
+        .Field("isTruck", &NoEscapeRocket::isTruck)
+        .Field("isTank", &NoEscapeRocket::isTank);
+    t.Method("SecondBT", &NoEscapeRocket::SecondBT);
+}
+
+void NoEscapeRocket::Awake() {
+    EscapeMission::Awake();
+    single = SingleMode;
+    ResetScore();
+}
+
+void NoEscapeRocket::Start() {
+    EscapeMission::Start();
     int line = 0;
     std::string goal = "msg_push_bridge";
     if (SingleMode && isTruck) goal = "msg_destroy_convoy", line = 1;
@@ -53,13 +115,11 @@ void NoEscapeRocket::Start() {
         myWrite->ecrireTopLeft(FPLocalization::TS(goal), 0, false);
         myWrite->InstructionMsg(FPLocalization::Item("level_help_message_rockets", size_t(line)), 10.f, 0.5f);
     }
-    Config::winScore = "0";
-    Config::currentScore = 0;
-    Config::currentScore2 = 0;
+    ResetScore();
 }
 
 void NoEscapeRocket::Update() {
-    MissionMain::Update();
+    EscapeMission::Update();
     // The pod locks on the nearest vehicle still driving in front of the helicopter, so its
     // rockets home on it.
     if (myRockets && player) {
@@ -88,58 +148,76 @@ void NoEscapeRocket::Update() {
         }
         myRockets->currentTarget = best;
     }
-    Trace::Set("escape.stopped", int(Config::currentScore));
-    Trace::Set("escape.accounted", int(Config::currentScore2));
-}
-
-void NoEscapeRocket::isOUT(bool playMusic) {
-    if (Config::Step != Config::stepInGame || ended_) return;
-    Invoke("PlayOk", 1.f);
-    Config::currentScore2 += 1;
-    Config::currentScore += 1;
-    if (playMusic)
-        if (AudioSource* a = GetComponent<AudioSource>()) a->Play();
-    if (Config::currentScore2 >= Vehicles()) missionFin();
-}
-
-void NoEscapeRocket::finishOK() {
-    if (Config::Step != Config::stepInGame || ended_) return;
-    Config::currentScore2 += 1;
-    if (Config::currentScore2 >= Vehicles()) missionFin();
-}
-
-void NoEscapeRocket::missionFin() {
-    if (ended_) return;
-    ended_ = true;
-    if (Config::currentScore == 0) {
-        Fail(EscapedText());
-        return;
-    }
-    const int n = int(Config::currentScore);
-    const OneMission* m = Config::currentMISSION;
-    Config::winNbStar = m && n >= m->star3 ? 3 : m && n >= m->star2 ? 2 : 1;
-    Config::winScore = std::to_string(n);
-    if (manageMission) manageMission->SendMessage("WinMission");
 }
 
 std::string NoEscapeRocket::EscapedText() const { return FPLocalization::TS("msg_opponents_escape"); }
 
 void NoescapeMain::Start() {
-    MissionMain::Start();
-    ended_ = false;
+    EscapeMission::Start();
     const bool crash = Config::currentMISSION && Config::currentMISSION->opt3 == 1.f;
     if (myWrite) myWrite->ecrireTopLeft(crash ? "Crash all the gangsters !" : "Push the opponents off the bridge !", 0, false);
-    Config::winScore = "0";
-    Config::currentScore = 0;
-    Config::currentScore2 = 0;
+    ResetScore();
 }
 
 void NoEscapeRocket::SecondBT() {
     if (myRockets) myRockets->Launch();
 }
 
-void NoEscapeRocket::PlayOk() {
-    if (audioOk) audioOk->Play();
+// ---- the magnet ----
+
+void NoEscapeMagnet::Reflect(TypeBuilder<NoEscapeMagnet>& t) {
+    t.Base<EscapeMission>();
+    t.Field("myRockets", &NoEscapeMagnet::myRockets).Field("myBeacon", &NoEscapeMagnet::myBeacon);
+    t.Method("SecondBT", &NoEscapeMagnet::SecondBT);
+}
+
+void NoEscapeMagnet::Awake() {
+    EscapeMission::Awake();
+    ResetScore();
+    // This kind ends on its own pad, not on the content's "EndMission".
+    myWarn = nullptr;
+    FindPad();
+    if (myBeacon) myBeacon->SetActive(false);
+}
+
+void NoEscapeMagnet::FindPad() {
+    if (myWarn) return;
+    Transform* root = transform();
+    while (root->parent()) root = root->parent();
+    Transform* t = root->Find("EndMissionCopter");
+    GameObject* pad = t ? t->gameObject() : GameObject::Find("EndMissionCopter");
+    if (!pad) return;
+    endMission = pad;
+    myWarn = pad->GetComponent<Clignote>();
+}
+
+void NoEscapeMagnet::Start() {
+    EscapeMission::Start();
+    FindPad();
+    if (myWrite) {
+        myWrite->ecrireTopLeft(FPLocalization::TS("msg_grab_magnet"), 0, false);
+        myWrite->InstructionMsg(FPLocalization::Item("level_help_message_magnet_gangsters", 0), 10.f, 0.5f);
+    }
+    ResetScore();
+}
+
+void NoEscapeMagnet::SecondBT() {
+    if (myRockets) myRockets->DettachObj();
+}
+
+std::string NoEscapeMagnet::EscapedText() const { return FPLocalization::TS("opponents_escape"); }
+
+void NoEscapeMagnet::Won() {
+    FindPad();
+    if (myBeacon) myBeacon->SetActive(true);
+    const std::string land = FPLocalization::TS("msg_land_pad");
+    if (myWrite) {
+        myWrite->ecrireTopLeft(land, 2, true);
+        // The arrow shows this kind's pad.
+        if (endMission) myWrite->radarTarget = endMission->transform();
+        myWrite->InstructionMsg(land, 7.f, 0.5f);
+    }
+    if (myWarn) myWarn->setWarning(true);
 }
 
 // ---- NoEscapeOne ----
@@ -179,3 +257,4 @@ void NoEscapeOne::AddForceExplosion() {
 WF_COMPONENT(NoEscapeRocket)
 WF_COMPONENT(NoEscapeOne)
 WF_COMPONENT(NoescapeMain)
+WF_COMPONENT(NoEscapeMagnet)

@@ -61,6 +61,11 @@ float ChasingProgress() {
 bool Chasing() {
     return ChaseMission1::isCHASING;
 }
+// A push-off is being played (its vehicles are counted).
+bool EscapeCount() {
+    wf::GameObject* m = wf::GameObject::Find("Mission");
+    return m && m->GetComponent<NoescapeMain>();
+}
 
 float ToNumber(const std::string& s) {
     try {
@@ -296,6 +301,11 @@ Write::ScoreLines Write::CurrentScoreLines() const {
                 s.color2 = colorRouge;
             }
             break;
+        case Config::typeNoEscape:
+            // The push-off counts like the rocket escapes. The capture chase shares the kind's
+            // number and shows no count.
+            if (!EscapeCount()) break;
+            [[fallthrough]];
         case Config::typeNoEscapeRocket:
             s.line1 = L({T(RocketSingle() ? "vehicles_destroyed" : "gangsters_crashed"), ": ", D(sc + " / 3")});
             break;

@@ -164,9 +164,12 @@ void AIMain::Update() {
 }
 
 void AIMain::CarDestroy() {
+    // A driver is accounted for once: one that already got away or was already destroyed
+    // (say stuck, then lifted by the magnet) is not reported again.
+    const bool wasDriving = !isFinnish && !inOUT;
     isFinnish = true;
     inOUT = true;
-    if (escape_) escape_->isOUT(true);
+    if (escape_ && wasDriving) escape_->isOUT(true);
     if (Smoke) Smoke->Play();
     if (!balloonExplode.empty())
         if (const Prefab* p = Resources::LoadPrefab(balloonExplode))

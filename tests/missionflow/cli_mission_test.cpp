@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,3 +139,55 @@ TEST_P(PilotWinsTheLesson, WithThreeStarsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tutorials, PilotWinsTheLesson, ::testing::Values(1, 41));
+// The built-in pilot wins missions and the kinds outside the catalogue through the binary,
+// headless; a catalogue mission's stars are stored in the run's profile, a kind stores none.
+namespace {
+struct PilotRun {
+    const char* args;  // "--mission N" or "--mission-kind K"
+    int id;            // catalogue id, 0 for a kind
+    float seconds;
+    int stars;
+};
+void PrintTo(const PilotRun& r, std::ostream* o) { *o << r.args; }
+}  // namespace
+
+class PilotWinsFromTheCommandLine : public ::testing::TestWithParam<PilotRun> {};
+
+TEST_P(PilotWinsFromTheCommandLine, WithItsStars) {
+    const PilotRun r = GetParam();
+    std::string tag = r.args;
+    for (char& ch : tag)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    const std::string profile = Tmp("pilot" + tag), trace = Tmp("pilot" + tag + ".jsonl"), log = Tmp("pilot" + tag + ".log");
+    fs::remove_all(profile);
+    ASSERT_EQ(RunGame(std::string(r.args) + " --pilot --no-tutorial --seconds " + std::to_string(r.seconds) +
+                          " --dt 0.02 --trace-every 0.5 --log-level warn --profile " + profile + " --trace " + trace,
+                      log),
+              0)
+        << Read(log);
+    std::ifstream in(trace);
+    std::string line;
+    int stars = 0;
+    bool won = false;
+    while (std::getline(in, line)) {
+        const auto v = nlohmann::json::parse(line)["values"];
+        if (v.value("game.Step", 0) == 9 && !won) {
+            won = true;
+            stars = v.value("mission.stars", 0);
+        }
+    }
+    EXPECT_TRUE(won) << "see " << log;
+    EXPECT_EQ(stars, r.stars) << "see " << log;
+    const int stored = missionrun::StoredStars(profile, r.id);
+    EXPECT_EQ(stored, r.id ? r.stars : 0);
+    if (won) {
+        fs::remove(log);
+        fs::remove(trace);
+    }
+    fs::remove_all(profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, PilotWinsFromTheCommandLine,
+                         ::testing::Values(PilotRun{"--mission 20", 20, 120.f, 3},
+                                           PilotRun{"--mission-kind bridge", 0, 60.f, 3},
+                                           PilotRun{"--mission-kind pushoff", 0, 80.f, 3}));

@@ -294,9 +294,41 @@ TEST_F(FlowFixture, AbortFromThePauseScreenAndRetryDuringTheMission) {
     EXPECT_TRUE(Marker(4)->gameObject()->activeSelf());
 }
 
+namespace {
+// The game's assets as links, all but one file: a mission whose content went missing.
+struct AssetsWithout {
+    fs::path root, saved;
+    explicit AssetsWithout(const fs::path& missing) {
+        saved = Resources::AssetRoot();
+        root = fs::temp_directory_path() / ("wf_flow_assets_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        Mirror(saved, root, missing);
+        Resources::SetAssetRoot(root);
+        Resources::ClearCache();
+    }
+    ~AssetsWithout() {
+        Resources::SetAssetRoot(saved);
+        Resources::ClearCache();
+        fs::remove_all(root);
+    }
+    // Links every entry of `from` into `to`, going down only along the path of `missing`.
+    static void Mirror(const fs::path& from, const fs::path& to, const fs::path& missing) {
+        fs::create_directories(to);
+        const std::string head = missing.begin()->string();
+        for (const auto& e : fs::directory_iterator(from)) {
+            const std::string name = e.path().filename().string();
+            if (name != head) fs::create_symlink(e.path(), to / name);
+            else if (std::distance(missing.begin(), missing.end()) > 1)
+                Mirror(e.path(), to / name, missing.lexically_relative(head));
+        }
+    }
+};
+}  // namespace
+
 TEST_F(FlowFixture, MissingContentGoesBackToFreeFlightCleanly) {
+    AssetsWithout gone("templates/mission/M20_Content.json");
     Start();
-    LandIn(20);  // mission 20 has no content yet
+    LandIn(20);
     mm->onClickLaunchMission();
     EXPECT_EQ(Config::MissionStep, Config::mstepNone);
     EXPECT_EQ(Config::Step, Config::stepInGameButNotReady);

@@ -35,17 +35,24 @@ TEST_P(PilotWinsPursuit, WithStarsStoredInTheProfile) {
     const Win w = GetParam();
     GameRun r = Play(w.id, true, w.seconds, "pilot");
     ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
-    bool won = false, arrived = false;
-    int stars = 0;
+    bool won = false, arrived = false, escortStopped = false;
+    int stars = 0, knocked = 0;
     for (const json& v : r.samples) {
         if (v.value("mission.id", 0) != w.id) continue;
         arrived |= v.value("follow.arrived", false) && !v.value("follow.carOut", false);
+        knocked = std::max(knocked, v.value("chase.knocked", 0));
+        escortStopped |= v.value("escort.stopped", false);
         if (v.value("game.Step", 0) == 9) {
             won = true;
             stars = std::max(stars, v.value("mission.stars", 0));
         }
     }
     EXPECT_TRUE(arrived) << "the target went its whole route; see " << r.log;
+    if (w.id == 3) {
+        // The getaway car knocks both parked cars aside; the police car behind it stops at the line.
+        EXPECT_EQ(knocked, 2) << "see " << r.log;
+        EXPECT_TRUE(escortStopped) << "see " << r.log;
+    }
     ASSERT_TRUE(won) << "see " << r.log;
     EXPECT_GE(stars, w.minStars);
     EXPECT_EQ(StoredStars(r.profile, w.id), stars);

@@ -17,6 +17,7 @@
 #include "game/core/InitMissions.h"
 #include "game/localization/FPLocalization.h"
 #include "game/localization/TextTables.h"
+#include "game/missions/NoEscapeRocket.h"
 #include "game/screens/Write.h"
 
 namespace {
@@ -196,6 +197,21 @@ TEST_F(WriteTest, ScoreLinesByMissionKind) {
     Config::winScore = "12.3";
     EXPECT_EQ(w->CurrentScoreLines().line1, "Max distance : 12.3 m");
     EXPECT_EQ(w->CurrentScoreLines().line2, "");
+}
+
+TEST_F(WriteTest, ThePushOffCountsItsVehiclesTheCaptureChaseOfTheSameKindDoesNot) {
+    // Both kinds outside the catalogue share the number 25.
+    OneMission kind;
+    kind.Type = Config::typeNoEscape;
+    kind.opt2 = 3;
+    Config::currentMISSION = &kind;
+    Config::MissionStep = Config::mstepInGame;
+    Config::currentScore = 2;
+    wf::GameObject* mission = wf::GameObject::Create("Mission");
+    EXPECT_EQ(w->CurrentScoreLines().line1, "") << "a capture chase";
+    mission->AddComponent<NoescapeMain>();
+    EXPECT_EQ(w->CurrentScoreLines().line1, "Gangsters stopped: 2 / 3");
+    Config::currentMISSION = nullptr;
 }
 
 TEST_F(WriteTest, ScoreLinesSitUnderTheGoalLineOnlyWhileAMissionRuns) {
