@@ -661,6 +661,7 @@ int main(int argc, char** argv) {
         {"rocket", Rocket},
         {"car_engine", [] { return Motor(27, 40, 0.3); }},
         {"boat_engine", [] { return Motor(28, 25, 0.6); }},
+        {"truck_engine", [] { return Motor(29, 18, 0.8); }},  // a slow, rough diesel
         {"radio", Radio},
         {"winch", Winch},
     };

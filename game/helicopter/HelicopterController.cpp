@@ -142,6 +142,7 @@ void HelicopterController::OnDestroy() {
 
 void HelicopterController::InitHeli() {
     DetachDetailObjectClone.clear();
+    groundBody = nullptr;
     EngineStatus = Engine_OFF;
     ForceStopEngine = false;
     SpeedEngine = 0.f;
@@ -196,6 +197,7 @@ void HelicopterController::ChangeBackwardMaxspeed() { BACKWARD_MAXSPEED = FORWAR
 
 void HelicopterController::StartAir() {
     IsOnGround = true;
+    groundBody = nullptr;
     EngineStatus = Engine_READY;
     SpeedEngine = baseGravity;
     if (SoundPale) SoundPale->Play();
@@ -254,12 +256,17 @@ void HelicopterController::FixedUpdate() {
 
     if (IsOnGround) {
         SpeedTotal = 0.f;
+        velocityAtSpeed = Vec3(0.f);
         // What the instruments and the crash test read is the real vertical speed, not the
         // one of the touchdown.
         SpeedAltitude = rigid ? rigid->velocity().y : 0.f;
         GroundSpeed = 0.f;
         EngineOnGround(dt);
         GroundingProcess();
+        // Standing on a moving deck: the air drag works on the speed over the deck, so the
+        // deck carries the helicopter instead of the drag pulling it off the back.
+        const Vec3 deck = GroundVelocity();
+        if (rigid && deck != Vec3(0.f)) rigid->AddForce(deck * rigid->drag, ForceMode::Acceleration);
     } else {
         if (EngineStatus == Engine_READY) {
             if (SpeedEngine < baseGravity) SpeedEngine += 3.f * dt;
@@ -272,11 +279,9 @@ void HelicopterController::FixedUpdate() {
         MoveProcess(dt);
         StrafeProcess();
         TiltProcess(dt);
-        SpeedTotal = rigid ? Vector3::Magnitude(rigid->velocity()) : 0.f;
-        if (rigid) {
-            const Vec3 v = rigid->velocity();
-            GroundSpeed = std::sqrt(v.x * v.x + v.z * v.z);
-        }
+        velocityAtSpeed = rigid ? rigid->velocity() : Vec3(0.f);
+        SpeedTotal = Vector3::Magnitude(velocityAtSpeed);
+        GroundSpeed = std::sqrt(velocityAtSpeed.x * velocityAtSpeed.x + velocityAtSpeed.z * velocityAtSpeed.z);
         if (SpeedTotal < LAND_MAXSPEED) TurbulanceProcess(dt);
     }
 
@@ -284,9 +289,11 @@ void HelicopterController::FixedUpdate() {
     GroundRay();
 
     if (rigid) {
-        Vec3 v = rigid->velocity();
+        // The speed limit holds over what the helicopter stands on.
+        const Vec3 deck = IsOnGround ? GroundVelocity() : Vec3(0.f);
+        const Vec3 v = rigid->velocity() - deck;
         if (Vector3::SqrMagnitude(v) > FORWARD_MAXSPEED_SQUARE)
-            rigid->SetVelocity(Vector3::Normalized(v) * FORWARD_MAXSPEED);
+            rigid->SetVelocity(deck + Vector3::Normalized(v) * FORWARD_MAXSPEED);
     }
     PublishTrace();
 }
@@ -468,6 +475,7 @@ void HelicopterController::statusGround(bool onGround) {
     IsOnGround = onGround;
     SetProp(!onGround);
     if (!onGround) {
+        groundBody = nullptr;
         if (rigid) rigid->constraints = FreezeRotationX | FreezeRotationZ;
         countTurb1 = countTurb2 = countTurb3 = 0.f;
         addTurbX = addTurbY = 0.f;
@@ -538,12 +546,28 @@ void HelicopterController::PickColliders(Collider*& mine, Collider*& other) {
     if (!HasHeliTag(mine) && other && !other->CompareTag("Untagged")) std::swap(mine, other);
 }
 
+Vec3 HelicopterController::GroundVelocity() const {
+    return IsOnGround && groundBody ? groundBody->velocity() : Vec3(0.f);
+}
+
+float HelicopterController::SpeedRelativeTo(Vec3 platform) const {
+    // On the ground SpeedTotal is 0 (standing still crashes nothing), as it always was.
+    if (platform == Vec3(0.f) || IsOnGround) return SpeedTotal;
+    return Vector3::Magnitude(velocityAtSpeed - platform);
+}
+
+Vec3 HelicopterController::PlatformVelocity(const Collider* other) const {
+    Rigidbody* b = other ? other->attachedRigidbody() : nullptr;
+    if (!b || b == rigid.get()) return Vec3(0.f);
+    return b->velocity();
+}
+
 bool HelicopterController::IsLandingContact(Collider* heliSide, Collider* other, Vec3 point) const {
     if (!heliSide || !other) return false;
     if (other->gameObject()->layer() != LayerGround) return false;
     if (!heliSide->CompareTag(kTagLanding)) return false;
     if (IsOnGround) return false;
-    if (!(SpeedTotal < LAND_MAXSPEED)) return false;
+    if (!(SpeedRelativeTo(PlatformVelocity(other)) < LAND_MAXSPEED)) return false;
     if (!(forceAltitude < 0.2f)) return false;
     if (other->CompareTag("Terrain")) {
         float ground = point.y;
@@ -566,12 +590,17 @@ void HelicopterController::HandleContact(const Collision& c, bool isNew) {
 
     if (isNew) {
         if (!IsSolidImpactLayer(otherLayer)) return;
-        if ((SpeedTotal > CRASH_MAXSPEED || std::fabs(SpeedAltitude) > CRASH_LAND_MAXSPEED) && CanCrash) {
+        // Landable ground that moves (a truck's or a boat's deck) is hit as hard as the speed
+        // at which the two meet: met at its own speed it is a touchdown, not a crash. Loads
+        // and obstacles are judged by the helicopter's own speed, as always.
+        const Vec3 platform = otherLayer == LayerGround ? PlatformVelocity(other) : Vec3(0.f);
+        if ((SpeedRelativeTo(platform) > CRASH_MAXSPEED || std::fabs(SpeedAltitude - platform.y) > CRASH_LAND_MAXSPEED) &&
+            CanCrash) {
             setCrash();
             return;
         }
         if (mine->CompareTag(kTagLanding) && otherLayer == LayerGround) {
-            if (IsLandingContact(mine, other, cp.point)) statusGround(true);
+            if (IsLandingContact(mine, other, cp.point)) Land(other);
             return;
         }
         if ((mine->CompareTag(kTagPale) || mine->CompareTag(kTagBody)) && EngineStatus >= Engine_STOP) {
@@ -584,12 +613,23 @@ void HelicopterController::HandleContact(const Collision& c, bool isNew) {
     }
 
     if (otherLayer == LayerGround && mine->CompareTag(kTagLanding)) {
-        if (IsLandingContact(mine, other, cp.point)) statusGround(true);
+        if (IsLandingContact(mine, other, cp.point)) Land(other);
+        else if (IsOnGround) groundBody = MovingBody(other);
     } else if (mine->CompareTag(kTagBody) ||
                (mine->CompareTag(kTagPale) && (otherLayer == LayerGround || otherLayer == 11))) {
         const float y = Pale1ColForSparks ? Pale1ColForSparks->position().y : cp.point.y;
         paleContactPos = Vec3(cp.point.x, y, cp.point.z);
     }
+}
+
+Rigidbody* HelicopterController::MovingBody(const Collider* other) const {
+    Rigidbody* b = other ? other->attachedRigidbody() : nullptr;
+    return b == rigid.get() ? nullptr : b;
+}
+
+void HelicopterController::Land(Collider* on) {
+    statusGround(true);
+    groundBody = MovingBody(on);
 }
 
 void HelicopterController::OnCollisionEnter(const Collision& c) { HandleContact(c, true); }

@@ -108,6 +108,9 @@ public:
     bool ForceStopEngine = false;
     float GroundDistance = 0.f;
     bool IsPaleContact = false;
+    // The moving body the skids stand on (a truck's or a boat's deck); null on the still ground
+    // and in the air. Landing, crash and ground drag are reckoned relative to its velocity.
+    wf::Ptr<wf::Rigidbody> groundBody;
 
     // The four stick values, -1..1 (written by the input route every frame).
     float forceAltitude = 0.f, forceForward = 0.f, forceStrafe = 0.f, forceRight = 0.f;
@@ -169,6 +172,14 @@ public:
     // The level's input actions (null before a helicopter was created).
     static ::InputControls* SharedInput() { return sharedInput; }
 
+    // Velocity of what the skids stand on (zero on the still ground and in the air).
+    wf::Vec3 GroundVelocity() const;
+    // The speed of the last step relative to a platform moving at `platform` (SpeedTotal for a
+    // platform at rest).
+    float SpeedRelativeTo(wf::Vec3 platform) const;
+    // Velocity of the body a collider belongs to, zero when it is static or the helicopter's own.
+    wf::Vec3 PlatformVelocity(const wf::Collider* other) const;
+
     // The landing rule for one contact (helicopter-side collider already picked).
     bool IsLandingContact(wf::Collider* heliSide, wf::Collider* other, wf::Vec3 point) const;
     // Picks (helicopter side, other side) of a contact pair.
@@ -182,6 +193,7 @@ private:
     float LAND_MAXSPEED = 13.f;
     float CRASH_LAND_MAXSPEED = 13.f;
     float CRASH_MAXSPEED = 25.f;
+    wf::Vec3 velocityAtSpeed{0.f};  // the velocity SpeedTotal was measured from
 
     float hStrafe = 0.f, hAltitude = 0.f, hTurn = 0.f;
     wf::Vec2 hTilt{0.f};  // x: roll (applied negated), y: pitch, degrees
@@ -226,6 +238,8 @@ private:
     void PublishTrace();
     void PlayOneShot(const wf::Res<wf::AudioClip>& clip);
     void HandleContact(const wf::Collision& c, bool isNew);
+    void Land(wf::Collider* on);
+    wf::Rigidbody* MovingBody(const wf::Collider* other) const;
     void setCrash();
     void ExplodeMesh();
 

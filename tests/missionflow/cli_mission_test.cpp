@@ -22,8 +22,9 @@ namespace {
 std::string Tmp(const std::string& what) {
     return (fs::temp_directory_path() / ("wf_cli_mission_" + what + "_" + std::to_string(::getpid()))).string();
 }
-int RunGame(const std::string& args, const std::string& log) {
-    const std::string cmd = std::string(WF_BINARY) + " --headless " + args + " > " + log + " 2>&1";
+int RunGame(const std::string& args, const std::string& log, const std::string& env = "") {
+    const std::string cmd = (env.empty() ? "" : env + " ") + std::string(WF_BINARY) + " --headless " + args + " > " +
+                            log + " 2>&1";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -45,26 +46,65 @@ TEST(CliMission, RefusesNumbersOutsideTheCatalogue) {
     fs::remove(log);
 }
 
-TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
-    // Mission 22 lives on the second map; without content yet it says so and flies on freely.
-    const std::string profile = Tmp("profile"), trace = Tmp("trace.jsonl"), log = Tmp("run.log");
-    fs::remove_all(profile);
-    ASSERT_EQ(RunGame("--mission 22 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
+static nlohmann::json LastTraceLine(const std::string& trace) {
     std::ifstream in(trace);
     std::string line, last;
     while (std::getline(in, line)) last = line;
-    const auto j = nlohmann::json::parse(last);
+    return nlohmann::json::parse(last);
+}
+
+// The game's assets seen through links, with one file left out.
+static std::string AssetsWithout(const std::string& what, const fs::path& left_out) {
+    const fs::path real = WF_ASSET_DIR, dir = Tmp("assets_" + what);
+    fs::remove_all(dir);
+    fs::path from = real, to = dir;
+    // Down the path of the file left out, each folder is real and holds links to the rest.
+    for (const fs::path& part : left_out) {
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(from))
+            if (e.path().filename() != part) fs::create_symlink(e.path(), to / e.path().filename());
+        from /= part;
+        to /= part;
+    }
+    return dir.string();
+}
+
+TEST(CliMission, OpensTheMissionsMapAndLaunchesIt) {
+    // Mission 22 lives on the second map.
+    const std::string profile = Tmp("profile"), trace = Tmp("trace.jsonl"), log = Tmp("run.log");
+    fs::remove_all(profile);
+    ASSERT_EQ(RunGame("--mission 22 --seconds 2 --profile " + profile + " --trace " + trace, log), 0) << Read(log);
+    const auto j = LastTraceLine(trace);
+    EXPECT_EQ(j["scene"], "FreeFlight2");
+    const auto& v = j["values"];
+    EXPECT_EQ(v["game.MissionStep"], 2);
+    EXPECT_EQ(v["mission.id"], 22);
+    EXPECT_EQ(v["progress.stars"], 0);
+    EXPECT_TRUE(v.contains("mission.stars") && v.contains("mission.score"));
+    fs::remove_all(profile);
+    fs::remove(trace);
+    fs::remove(log);
+}
+
+TEST(CliMission, WithoutItsContentTheMissionSaysSoAndFlightGoesOn) {
+    const std::string assets = AssetsWithout("no22", "templates/mission/M22_Content.json");
+    const std::string profile = Tmp("nc_profile"), trace = Tmp("nc_trace.jsonl"), log = Tmp("nc_run.log");
+    fs::remove_all(profile);
+    ASSERT_EQ(RunGame("--mission 22 --seconds 2 --profile " + profile + " --trace " + trace,
+                      log, "WRENFIELD_ASSETS=" + assets),
+              0)
+        << Read(log);
+    const auto j = LastTraceLine(trace);
     EXPECT_EQ(j["scene"], "FreeFlight2");
     const auto& v = j["values"];
     EXPECT_EQ(v["game.MissionStep"], 0);
     EXPECT_EQ(v["mission.id"], 0);
-    EXPECT_EQ(v["progress.stars"], 0);
-    EXPECT_TRUE(v.contains("mission.stars") && v.contains("mission.score"));
     const std::string out = Read(log);
     EXPECT_NE(out.find("mission/M22_Content"), std::string::npos) << "the error names the missing template";
     fs::remove_all(profile);
     fs::remove(trace);
     fs::remove(log);
+    fs::remove_all(assets);
 }
 
 TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndGoIsTaken) {
@@ -108,6 +148,51 @@ TEST(CliMission, KeyboardFlightLandsInTheTrainingMarkerAndGoIsTaken) {
     fs::remove_all(profile);
     fs::remove(trace);
     fs::remove(log);
+}
+
+// Each mission won by the built-in pilot, headless, through the game binary: the stars it
+// reached are stored in the run's profile.
+namespace {
+struct PilotWin {
+    int id;
+    float seconds;
+    int stars;
+};
+}  // namespace
+
+class PilotWinsMission : public ::testing::TestWithParam<PilotWin> {};
+
+TEST_P(PilotWinsMission, StarsStoredInTheProfile) {
+    const PilotWin w = GetParam();
+    missionrun::GameRun r = missionrun::Play(w.id, "--pilot", w.seconds, "cli_pilot");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int stars = 0;
+    for (const nlohmann::json& v : r.samples)
+        if (v.value("mission.id", 0) == w.id && v.value("game.Step", 0) == 9)
+            stars = std::max(stars, v.value("mission.stars", 0));
+    EXPECT_EQ(stars, w.stars) << "see " << r.log;
+    EXPECT_EQ(missionrun::StoredStars(r.profile, w.id), stars);
+    fs::remove_all(r.profile);
+    fs::remove(r.log);
+}
+
+// Landing on the moving truck (6, 35) and boat (11, 22): backwards, so 3 stars.
+INSTANTIATE_TEST_SUITE_P(MovingPad, PilotWinsMission,
+                         ::testing::Values(PilotWin{6, 120.f, 3}, PilotWin{11, 120.f, 3}, PilotWin{22, 120.f, 3},
+                                           PilotWin{35, 120.f, 3}),
+                         [](const auto& info) { return "M" + std::to_string(info.param.id); });
+
+TEST(CliMission, TheTruckLeftAloneReachesTheEndAndTheMissionIsLost) {
+    missionrun::GameRun r = missionrun::Play(6, "", 170.f, "cli_truck_idle");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int lostAt = -1;
+    for (size_t i = 0; i < r.samples.size(); ++i)
+        if (lostAt < 0 && r.samples[i].value("game.Step", 0) == 6) lostAt = int(i);
+    ASSERT_GE(lostAt, 0) << "see " << r.log;
+    EXPECT_GT(lostAt * 0.5f, 60.f) << "not before the truck has driven its road";
+    EXPECT_EQ(missionrun::StoredStars(r.profile, 6), 0);
+    fs::remove_all(r.profile);
+    fs::remove(r.log);
 }
 
 // The two flying lessons, won by the built-in pilot: it follows the coaching (two taps through

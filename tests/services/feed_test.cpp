@@ -118,7 +118,7 @@ TEST_F(Feed_, BlacklistedSlotNeverMovesNorLoadsAndSlotOnePreloadsAhead) {
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(FramesUntil([&] { return !m->advertData.empty(); })) << m->lastReport;
     // The refresh after the download: slot 1 loads its advert and the next three, slot 2 one.
-    FramesUntil([&] { return server.count("/uploads/adverts/1") >= 4 && server.count("/uploads/adverts/2") >= 1; }, 5);
+    FramesUntil([&] { return server.count("/uploads/adverts/1") >= 4 && server.count("/uploads/adverts/2") >= 1; }, 60);
     Frames(30);
     EXPECT_EQ(server.count("/uploads/adverts/1"), 4);
     EXPECT_EQ(server.count("/uploads/adverts/2"), 1);
@@ -184,7 +184,7 @@ TEST_F(Feed_, ANewerStampLoadsTheImageAgain) {
     ServiceSettings::SetFeedServerForTests(server.base());
     RUR_Manager* m = StartManager({{"maxAdsToPreload", 0}});
     ASSERT_TRUE(FramesUntil([&] { return RUR_Manager::IsAdReady(0, 1, 0); })) << m->lastReport;
-    FramesUntil([] { return wf::Prefs::HasKey("RURAdvertData"); }, 2);
+    FramesUntil([] { return wf::Prefs::HasKey("RURAdvertData"); }, 60);
     feed = Feed({Entry(server, "1a", "com.tallow.one", 6)});
     m = StartManager({{"maxAdsToPreload", 0}});
     ASSERT_TRUE(FramesUntil([&] { return server.count("/uploads/adverts/1a.png?v=6") == 1; })) << m->lastReport;

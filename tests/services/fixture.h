@@ -58,8 +58,10 @@ struct ServicesFixture : ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) wf::Engine::Frame(1.f / 60.f);
     }
-    // Runs frames (with a short sleep, replies come from another thread) until `done`.
-    bool FramesUntil(const std::function<bool()>& done, double seconds = 10) {
+    // Runs frames (with a short sleep, replies come from another thread) until `done`. The limit
+    // is wall-clock time and only matters when something is broken: keep it far above what a
+    // loaded CI machine needs.
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 60) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
