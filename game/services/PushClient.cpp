@@ -45,17 +45,13 @@ wf::Routine Register(std::string url, std::string body, PushClient::IdsCallback 
         wf::Log::Warn("push: no device identity ({}); notifications stay off this run", Why(*req));
         co_return;
     }
-    const json j = json::parse(req->text(), nullptr, false);
-    if (!j.is_object() || !j.contains("id") || !j["id"].is_string() || !PushClient::ValidId(j["id"].get<std::string>())) {
-        wf::Log::Warn("push: the server's identity reply has no usable \"id\"; notifications stay off this run");
+    std::string why;
+    auto id = PushClient::ReadIdentity(req->text(), &why);
+    if (!id) {
+        wf::Log::Warn("push: the server's identity reply {}; notifications stay off this run", why);
         co_return;
     }
-    std::string token;
-    if (j.contains("token")) {
-        if (j["token"].is_string() && PushClient::ValidId(j["token"].get<std::string>())) token = j["token"].get<std::string>();
-        else wf::Log::Warn("push: the server's \"token\" is not usable; ignored");
-    }
-    if (cb) cb(j["id"].get<std::string>(), token);
+    if (cb) cb(id->playerId, id->pushToken);
 }
 
 wf::Routine Post(std::string url, std::string body, PushClient::Result ok, PushClient::Result fail) {
@@ -141,6 +137,23 @@ std::optional<PushNotification> PushClient::ParsePayload(const std::string& text
         n.data = j["data"];
     }
     return n;
+}
+
+std::optional<PushClient::Identity> PushClient::ReadIdentity(const std::string& text, std::string* error) {
+    auto fail = [&](const char* why) -> std::optional<Identity> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const json j = json::parse(text, nullptr, false);
+    if (!j.is_object()) return fail("is not a JSON object");
+    if (!j.contains("id") || !j["id"].is_string()) return fail("has no \"id\" text");
+    Identity id{j["id"].get<std::string>(), {}};
+    if (!ValidId(id.playerId)) return fail("has an \"id\" that is not a plain identifier");
+    if (j.contains("token")) {
+        if (j["token"].is_string() && ValidId(j["token"].get<std::string>())) id.pushToken = j["token"].get<std::string>();
+        else wf::Log::Warn("push: the server's \"token\" is not usable; ignored");
+    }
+    return id;
 }
 
 bool PushClient::ValidId(const std::string& id) {

@@ -59,6 +59,12 @@ public:
     // A payload as `--notification` reads it: {"title": text, "body": text, "data": {...}},
     // "title" required. Nothing on error, with the reason in `error`.
     static std::optional<PushNotification> ParsePayload(const std::string& text, std::string* error);
+    struct Identity {
+        std::string playerId, pushToken;
+    };
+    // The push server's identity reply ({"id": ..., "token": ...}, token optional and dropped
+    // when unusable); nothing, with the reason in `error`, when it has no usable id.
+    static std::optional<Identity> ReadIdentity(const std::string& text, std::string* error);
     // A player id or token as the desktop client accepts it: 1-128 of [A-Za-z0-9_.:-].
     static bool ValidId(const std::string& id);
 
