@@ -163,7 +163,16 @@ json CarWreck(float yaw) {
                             {"position", V({i % 2 ? 0.9f : -0.9f, 0.35f, i < 2 ? 1.4f : -1.4f})},
                             {"rotation", {0, 0, 90}},
                             {"components", Mesh("cylinder", {0.7f, 0.3f, 0.7f}, C(0.05f, 0.05f, 0.05f))}});
-    return {{"name", "Car"}, {"rotation", {0, yaw, 0}}, {"children", children}};
+    // The wreck blocks the road: solid, on the layer the traffic cars' front sensors see
+    // (they stop behind it), and with a spawn blocker so that no car appears inside it.
+    children.push_back({{"name", "SpawnBlocker"}, {"components", {{{"type", "wayDiabler"}, {"radius", 9}}}}});
+    return {{"name", "Car"},
+            {"layer", 11},
+            {"rotation", {0, yaw, 0}},
+            {"components",
+             {{{"type", "Rigidbody"}, {"isKinematic", true}},
+              {{"type", "BoxCollider"}, {"size", {1.9, 1.6, 4.3}}, {"center", {0, 0.8, 0}}}}},
+            {"children", children}};
 }
 
 // A tree caught by the fire: charred trunk, scorched crown.

@@ -229,12 +229,62 @@ bool BuildMap(int map, const std::string& outDir) {
         return false;
     }
 
+    // Over water the roads run on the bridges: where a centre line crosses water, the lanes
+    // follow the deck of the nearest bridge (a road may bend on a straight bridge, and its
+    // outer lane would leave the deck).
+    struct Bridge {
+        Vec2 a, c;
+        float width;
+    };
+    std::vector<Bridge> bridges;
+    float waterY = 0.f;
+    if (auto lt = wf::Resources::LoadText(map == 1 ? "world/map1.json" : "world/map2.json")) {
+        json layout = json::parse(*lt, nullptr, false);
+        if (layout.is_object()) {
+            waterY = layout.value("waterY", 0.f);
+            for (auto& b : layout.value("bridges", json::array()))
+                if (b.contains("from") && b.contains("to"))
+                    bridges.push_back({{b["from"][0].get<float>(), b["from"][1].get<float>()},
+                                       {b["to"][0].get<float>(), b["to"][1].get<float>()},
+                                       b.value("width", 12.f)});
+        }
+    }
+    auto onDeck = [&](Vec2 p) {
+        const Bridge* best = nullptr;
+        float bd = 1e30f;
+        Vec2 at = p;
+        for (auto& b : bridges) {
+            Vec2 ab = b.c - b.a;
+            float t = std::clamp(glm::dot(p - b.a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.f, 1.f);
+            Vec2 q = b.a + ab * t;
+            float d = glm::length(p - q);
+            if (d < bd) bd = d, best = &b, at = q;
+        }
+        return best && bd < best->width * 0.5f + 40.f ? at : p;
+    };
+    int snapped = 0;
+
     std::vector<Road> roads;
     for (auto& l : mb->roadLines()) {
         Road r;
         r.name = l.name;
         r.width = l.width;
-        for (Vec2 p : l.points)
+        std::vector<Vec2> line;
+        for (size_t i = 0; i + 1 < l.points.size(); ++i) {
+            Vec2 a = l.points[i], b = l.points[i + 1];
+            int n = std::max(1, int(std::ceil(glm::length(b - a) / 4.f)));
+            bool wet = false;
+            for (int k = 0; k <= n && !wet; ++k) {
+                Vec2 q = a + (b - a) * (float(k) / float(n));
+                wet = mb->GroundY(q.x, q.y) < waterY;
+            }
+            if (!wet) n = 1;  // dry segments keep their points
+            for (int k = 0; k < n; ++k) line.push_back(a + (b - a) * (float(k) / float(n)));
+        }
+        if (!l.points.empty()) line.push_back(l.points.back());
+        for (Vec2& q : line)
+            if (!bridges.empty() && mb->GroundY(q.x, q.y) < waterY) q = onDeck(q), ++snapped;
+        for (Vec2 p : line)
             if (r.pts.empty() || glm::length(p - r.pts.back()) > 0.5f) r.pts.push_back(p);
         if (r.pts.size() < 2) continue;
         r.cum = {0.f};
@@ -491,6 +541,11 @@ bool BuildMap(int map, const std::string& outDir) {
             if (w.role == 3) pct = 30.f;
             w.pct = std::round(pct);
         }
+        // Out of a turning loop gently: a long vehicle is still turning on the way to the
+        // first waypoint after it and would swing wide at full throttle.
+        for (int k = 0; k < n; ++k)
+            if (ch.wps[size_t((k + n - 1) % n)].role == 3 && ch.wps[size_t(k)].role != 3)
+                ch.wps[size_t(k)].pct = std::min(ch.wps[size_t(k)].pct, 45.f);
         // Slow down ahead of a slow waypoint: a waypoint's speed is for the way to it.
         for (int pass = 0; pass < 2; ++pass)
             for (int k = n - 1; k >= 0; --k) {
@@ -551,6 +606,13 @@ bool BuildMap(int map, const std::string& outDir) {
             const WP& w = ch.wps[size_t(k)];
             const WP& nx = ch.wps[size_t((k + 1) % n)];
             float yaw = std::atan2(nx.xz.x - w.xz.x, nx.xz.y - w.xz.y) * 57.2958f;
+            // A junction waypoint faces along its lane, the way cars arrive: its chain
+            // successor may be the U-turn into the other lane (at a road's end), and the
+            // drivers slow for the angle between their heading and their target's facing.
+            if (w.role == 1) {
+                const WP& pv = ch.wps[size_t((k + n - 1) % n)];
+                yaw = std::atan2(w.xz.x - pv.xz.x, w.xz.y - pv.xz.y) * 57.2958f;
+            }
             json wp = {{"type", "Waypoint"}, {"holderId", ci + 1}, {"id", k + 1}, {"percentspeed", w.pct}};
             if (!w.turns.empty()) {
                 wp["isTurn"] = true;
@@ -573,8 +635,9 @@ bool BuildMap(int map, const std::string& outDir) {
     std::ofstream f(path);
     f << os.str();
     if (!WriteMovers(map, *mb, outDir)) return false;
-    std::printf("map %d: %zu roads, %zu junctions, %d waypoints (%d junction approaches) -> %s\n", map, roads.size(),
-                nodes.size(), total, junctions, path.c_str());
+    std::printf("map %d: %zu roads, %zu junctions, %d waypoints (%d junction approaches), %d centre points over water "
+                "put on bridges -> %s\n",
+                map, roads.size(), nodes.size(), total, junctions, snapped, path.c_str());
     return bool(f);
 }
 

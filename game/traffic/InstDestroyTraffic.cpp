@@ -240,6 +240,13 @@ void wayDiabler::OnWaypointExit(Waypoint* w) {
     w->Unblock();
 }
 
+void wayDiabler::OnDestroy() {
+    for (auto& w : waypoints)
+        if (w) w->Unblock();
+    waypoints.clear();
+    count = 0;
+}
+
 void wayDiabler::EnablingWaypointsOnSpawn() {
     for (Collider* c : GetComponents<Collider>()) c->SetEnabled(false);
     transform()->SetParent(nullptr, true);

@@ -88,6 +88,9 @@ public:
     float radius = 8.f;
 
     void Update() override { Refresh(); }
+    // A blocker that goes with its object (a wreck cleared away with its mission) frees
+    // what it still blocks.
+    void OnDestroy() override;
     // Marks the waypoints that came inside and frees those that left (waypoints stay put,
     // so nothing changes until the blocker has moved a little).
     void Refresh();

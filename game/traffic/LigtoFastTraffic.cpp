@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/traffic/CarAIControlLighto.h"
+#include "game/traffic/CarControllerLighto.h"
 #include "game/traffic/InstDestroyTraffic.h"
 #include "game/traffic/TrafficCar.h"
 #include "game/traffic/Waypoint.h"
@@ -171,7 +172,9 @@ void LigtoFastTraffic::Publish() {
     // "traffic.overlaps": pairs of cars whose centres are closer than 1.5 m (one inside
     // the other); "traffic.stopped": cars held by their front sensor.
     auto cars = Cars();
-    int offroad = 0, overlaps = 0, stopped = 0;
+    if (getenv("WF_TRAFFIC_ALL")) Log::Warn("sample {:.1f}", Time::time());
+    int offroad = 0, overlaps = 0, stopped = 0, moving = 0;
+    float longestStop = 0.f;
     std::vector<Vec3> placed;
     for (GameObject* c : cars) {
         auto* inst = c->GetComponent<InstDestroyTraffic>();
@@ -187,15 +190,24 @@ void LigtoFastTraffic::Publish() {
                           c->transform()->up().y);
             }
         }
+        if (auto* tc = c->GetComponent<TrafficCar>()) {
+            if (tc->stoppedFor() > 0.f) longestStop = std::max(longestStop, tc->stoppedFor());
+            else ++moving;
+        }
         if (auto* tc = c->GetComponent<TrafficCar>())
-            if (tc->aiControl && !tc->aiControl->driving) {
-                ++stopped;
+            if (tc->aiControl && (!tc->aiControl->driving || tc->stoppedFor() > 5.f || getenv("WF_TRAFFIC_ALL"))) {
+                if (!tc->aiControl->driving) ++stopped;
                 if (getenv("WF_TRAFFIC_DEBUG")) {
                     std::string what;
                     if (auto* ck = c->GetComponentInChildren<AIChecker>())
-                        for (auto& g : ck->aiCars) what += (g ? g->name() + "@" + std::to_string(g->layer()) : std::string("?")) + " ";
-                    Log::Warn("stopped {} at ({:.0f},{:.0f}) chain {} wp {}: {}", c->name(), p.x, p.z,
-                              tc->wayHolder ? tc->wayHolder->gameObject()->name() : "-", tc->CurrentWayPoint, what);
+                        for (auto& g : ck->aiCars) {
+                            GameObject* r = g ? g->transform()->root()->gameObject() : nullptr;
+                            what += (r ? r->name() + "#" + std::to_string(r->GetInstanceID()) + "@" + std::to_string(g->layer()) : std::string("?")) + " ";
+                        }
+                    Log::Warn("stopped {}#{} at ({:.1f},{:.1f}) yaw {:.0f} v {:.1f} chain {} wp {} tgt {} turn {} creep {} junction {}{} for {:.0f} s: {}", c->name(), c->GetInstanceID(), p.x, p.z,
+                              c->transform()->eulerAngles().y, tc->carLighto ? tc->carLighto->CurrentSpeed() : 0.f,
+                              tc->wayHolder ? tc->wayHolder->gameObject()->name() : "-", tc->CurrentWayPoint,
+                              tc->wayPoint ? tc->wayPoint->gameObject()->name() : "-", tc->TurnPointNow, tc->creeping(), tc->waitingAtJunction() ? "waiting by " + std::to_string(tc->blockedBy()) : "", tc->crossingJunction() ? "crossing" : "", tc->stoppedFor(), what + fmt::format(" drv {} bs {} max {:.1f} aim {} dist {:.1f}", tc->aiControl->driving, tc->aiControl->brakeSensitivity, tc->carLighto ? tc->carLighto->maxSpeed : -1.f, tc->aiControl->target ? tc->aiControl->target->gameObject()->name() : "-", tc->nowDistance));
                 }
             }
     }
@@ -212,6 +224,8 @@ void LigtoFastTraffic::Publish() {
     Trace::Set("traffic.overlaps", overlaps);
     Trace::Set("traffic.stopped", stopped);
     Trace::Set("traffic.stuckRemoved", TrafficCar::stuckRemoved);
+    Trace::Set("traffic.moving", moving);
+    Trace::Set("traffic.longestStop", longestStop);
 }
 
 void LigtoFastTraffic::Update() {

@@ -27,6 +27,7 @@ void TrafficCar::Awake() {
 
 bool TrafficCar::PlaceOnRoute(Waypoints_Holder* holder, int index) {
     if (!holder || !holder->At(index)) return false;
+    LeaveJunction();
     wayHolder = holder;
     CurrentWayPoint = index;
     TurnPointNow = false;
@@ -54,6 +55,20 @@ void TrafficCar::AimAtCurrent() {
     if (aiControl && wayPoint) aiControl->target = wayPoint->transform();
 }
 
+int TrafficCar::PickExit(bool first) {
+    const int exits = wayPoint ? int(wayPoint->Turns.size()) : 0;
+    int k = Random::Range(0, std::max(1, exits));
+    if (!first && KnowPath) {
+        k = pathNow < int(path.size()) ? path[size_t(pathNow)] : 0;
+        ++pathNow;
+        if (pathNow >= int(path.size())) {
+            if (loopPath) pathNow = 0;
+            else KnowPath = false;
+        }
+    }
+    return k;
+}
+
 void TrafficCar::ChooseNext(bool first) {
     Waypoint* x = wayPoint.get();
     if (!x || !wayHolder) return;
@@ -63,15 +78,9 @@ void TrafficCar::ChooseNext(bool first) {
     } else {
         TurnPointNow = true;
         const int exits = int(x->Turns.size());
-        int k = Random::Range(0, exits);
-        if (!first && KnowPath) {
-            k = pathNow < int(path.size()) ? path[size_t(pathNow)] : 0;
-            ++pathNow;
-            if (pathNow >= int(path.size())) {
-                if (loopPath) pathNow = 0;
-                else KnowPath = false;
-            }
-        }
+        // The exit asked for on the way to the junction, else chosen now.
+        int k = pendingExit_ >= 0 && junctionAt_.get() == x ? pendingExit_ : PickExit(first);
+        pendingExit_ = -1;
         Waypoint* e = k >= 0 && k < exits ? x->Turns[size_t(k)].get() : nullptr;
         Waypoints_Holder* h = nullptr;
         if (e && e->transform()->parent()) h = e->transform()->parent()->gameObject()->GetComponent<Waypoints_Holder>();
@@ -118,9 +127,145 @@ void TrafficCar::changeWayPoint() {
 }
 
 void TrafficCar::Update() {
-    changeWayPoint();
+    // Into a junction only with its way across granted.
+    if (wayPoint && !TurnPointNow && !wayPoint->Turns.empty() && junction_ != Junction::Crossing)
+        nowDistance = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
+    else
+        changeWayPoint();
+    UpdateJunction();
     UpdateGridlock(Time::deltaTime());
     UpdateStuck(Time::deltaTime());
+    if (carLighto && std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed) stoppedFor_ += Time::deltaTime();
+    else stoppedFor_ = 0.f;
+}
+
+void TrafficCar::OnDisable() { LeaveJunction(); }
+void TrafficCar::OnDestroy() { LeaveJunction(); }
+
+// ---------------------------------------------------------------- junctions
+
+namespace {
+// Cars waiting for or crossing a junction, in no particular order; a few at a time.
+std::vector<Ptr<TrafficCar>>& AtJunctions() {
+    static std::vector<Ptr<TrafficCar>> cars;
+    return cars;
+}
+long long lastTicket = 0;
+
+// Closest horizontal distance between the segments ab and cd.
+float SegmentGap(Vec3 a3, Vec3 b3, Vec3 c3, Vec3 d3) {
+    const Vec2 a(a3.x, a3.z), b(b3.x, b3.z), c(c3.x, c3.z), d(d3.x, d3.z);
+    auto cross = [](Vec2 u, Vec2 v) { return u.x * v.y - u.y * v.x; };
+    const Vec2 r = b - a, q = d - c;
+    const float den = cross(r, q);
+    if (std::fabs(den) > 1e-6f) {
+        const float t = cross(c - a, q) / den, u = cross(c - a, r) / den;
+        if (t >= 0.f && t <= 1.f && u >= 0.f && u <= 1.f) return 0.f;
+    }
+    auto toSeg = [](Vec2 p, Vec2 s0, Vec2 s1) {
+        const Vec2 e = s1 - s0;
+        const float l2 = glm::dot(e, e);
+        const float t = l2 > 0.f ? Mathf::Clamp01(glm::dot(p - s0, e) / l2) : 0.f;
+        return glm::length(p - (s0 + e * t));
+    };
+    return std::min({toSeg(a, c, d), toSeg(b, c, d), toSeg(c, a, b), toSeg(d, a, b)});
+}
+}  // namespace
+
+bool TrafficCar::CrossingWay(Vec3& from, Vec3& to) const {
+    Waypoint* x = junctionAt_.get();
+    if (junction_ == Junction::None || !x || !wayHolder) return false;
+    // Where the exit leads: the waypoint after it, as ChooseNext will aim.
+    Waypoint* after = nullptr;
+    const int k = pendingExit_;
+    if (junction_ == Junction::Crossing && !TurnPointNow && junctionAt_.get() != wayPoint.get()) {
+        from = to = transform()->position();  // past the exit, leaving the junction
+        return true;
+    }
+    if (junction_ == Junction::Crossing && TurnPointNow) {
+        after = wayPoint.get();
+    } else if (k >= 0 && k < int(x->Turns.size()) && x->Turns[size_t(k)]) {
+        Waypoint* e = x->Turns[size_t(k)].get();
+        Transform* p = e->transform()->parent();
+        auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+        if (h && h->Count() > 0) after = h->At(e->id < h->Count() ? e->id : 0);
+    }
+    if (!after) return false;
+    from = junction_ == Junction::Crossing && TurnPointNow ? transform()->position() : x->transform()->position();
+    to = after->transform()->position();
+    return true;
+}
+
+bool TrafficCar::JunctionWayClear() const {
+    Vec3 a, b;
+    if (!CrossingWay(a, b)) return true;
+    for (const Ptr<TrafficCar>& p : AtJunctions()) {
+        const TrafficCar* o = p.get();
+        if (!o || o == this || o->junction_ == Junction::None) continue;
+        if (o->junction_ == Junction::Waiting && o->ticket_ > ticket_) continue;  // asked after us
+        // From the same lane: the front sensors keep the order.
+        if (o->junctionAt_.get() == junctionAt_.get()) continue;
+        Vec3 c, d;
+        if (o->CrossingWay(c, d) && SegmentGap(a, b, c, d) < junctionClear) {
+            blockedBy_ = o->gameObject()->GetInstanceID() * (o->junction_ == Junction::Crossing ? 1 : -1);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TrafficCar::UpdateJunction() {
+    Waypoint* x = wayPoint.get();
+    if (!x || !wayHolder || !aiControl) {
+        LeaveJunction();
+        return;
+    }
+    if (junction_ == Junction::Crossing) {
+        // Out of the junction once past the waypoint after the exit and junctionLeave from
+        // the junction waypoint: a long vehicle turning tightly reaches that waypoint still
+        // across the other lanes. At the next junction at the latest.
+        if (TurnPointNow || junctionAt_.get() == x) return;
+        Waypoint* at = junctionAt_.get();
+        const bool far = !at || Vector3::Distance(transform()->position(), at->transform()->position()) > junctionLeave;
+        if (!far && x->Turns.empty()) return;
+        LeaveJunction();
+    }
+    const bool ahead = !TurnPointNow && !x->Turns.empty();
+    if (!ahead || (junction_ == Junction::Waiting && junctionAt_.get() != x)) {
+        LeaveJunction();
+        return;
+    }
+    if (junction_ == Junction::None) {
+        if (nowDistance > junctionAsk) return;
+        // Queued behind another car: the one at the front asks first.
+        if (AIChecker* ck = Checker(); ck && ck->count > 0) return;
+        junctionAt_ = x;
+        pendingExit_ = PickExit(false);
+        ticket_ = ++lastTicket;
+        junction_ = Junction::Waiting;
+        AtJunctions().emplace_back(this);
+    }
+    if (JunctionWayClear()) {
+        junction_ = Junction::Crossing;
+        AIChecker* ck = Checker();
+        if (!creeping()) goBrake(!ck || ck->count <= 0);
+    } else {
+        goBrake(false);
+    }
+}
+
+void TrafficCar::LeaveJunction() {
+    if (junction_ == Junction::None) return;
+    const bool held = junction_ == Junction::Waiting;
+    junction_ = Junction::None;
+    junctionAt_ = nullptr;
+    pendingExit_ = -1;
+    auto& all = AtJunctions();
+    std::erase_if(all, [this](const Ptr<TrafficCar>& p) { return !p || p.get() == this; });
+    if (held && aiControl && !IsDestroyed()) {
+        AIChecker* ck = checker_.get();
+        goBrake(!ck || ck->count <= 0);
+    }
 }
 
 int TrafficCar::stuckRemoved = 0;
@@ -143,15 +288,19 @@ void TrafficCar::UpdateStuck(float dt) {
     InstDestroyTraffic* inst = inst_.get();
     if (!inst || !inst->setByTrafficManager || !inst->fullInst || inst->goHide) return;
     bool waiting = std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed;
+    bool ring = false;
     if (waiting && !aiControl->driving) {
         AIChecker* checker = Checker();
-        waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic();
+        waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic(&ring);
     }
     if (!waiting) {
         stuckFor_ = 0.f;
+        stuckLimit_ = -1.f;
         return;
     }
-    if (stuckLimit_ < 0.f) stuckLimit_ = stuckTime * Random::Range(1.f, 1.35f);
+    // Cars nose to nose (each in the other's sensor, or a ring of them) never get out by
+    // themselves: one of them goes soon. A queue behind a wedged car waits longer.
+    if (stuckLimit_ < 0.f) stuckLimit_ = (ring ? ringTime : stuckTime) * Random::Range(1.f, 1.35f);
     stuckFor_ += dt;
     if (stuck()) {
         inst->goHide = true;
@@ -172,7 +321,7 @@ void TrafficCar::UpdateGridlock(float dt) {
         }
         return;
     }
-    AIChecker* checker = aiControl->driving ? nullptr : Checker();
+    AIChecker* checker = aiControl->driving || waitingAtJunction() ? nullptr : Checker();
     if (!checker || checker->count <= 0 || !checker->OnlyWaitingCars()) {
         heldFor_ = 0.f;
         return;
@@ -188,6 +337,8 @@ void TrafficCar::UpdateGridlock(float dt) {
 
 void TrafficCar::goBrake(bool CanDriving) {
     if (!aiControl) return;
+    // Waiting for its way across a junction holds the car whatever the sensor says.
+    if (junction_ == Junction::Waiting) CanDriving = false;
     aiControl->driving = CanDriving;
     aiControl->brakeSensitivity = CanDriving ? 2.f : 5000.f;
 }
@@ -200,6 +351,8 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("patience", &TrafficCar::patience).Field("creepSpeed", &TrafficCar::creepSpeed);
     t.Field("creepTime", &TrafficCar::creepTime).Field("stuckTime", &TrafficCar::stuckTime);
     t.Field("stuckSpeed", &TrafficCar::stuckSpeed).Field("missedDistance", &TrafficCar::missedDistance);
+    t.Field("junctionAsk", &TrafficCar::junctionAsk).Field("junctionClear", &TrafficCar::junctionClear);
+    t.Field("junctionLeave", &TrafficCar::junctionLeave).Field("ringTime", &TrafficCar::ringTime);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)
@@ -217,6 +370,12 @@ bool AIChecker::OnlyWaitingCars(int depth) const {
         auto* other = g->GetComponentInParent<TrafficCar>();
         if (!other || other == trafficCar.get() || !other->aiControl) return false;
         if (other->aiControl->driving && !other->creeping()) return false;  // it will move on by itself
+        // A car waiting for its way across a junction moves on once the way is clear; but
+        // when this car is the one crossing, it waits for us: edge past it.
+        if (other->waitingAtJunction()) {
+            if (trafficCar && trafficCar->crossingJunction()) continue;
+            return false;
+        }
         // A car waiting for the player or a load ahead of it: queue behind it.
         if (depth > 0)
             if (auto* ahead = other->Checker(); ahead && !ahead->OnlyWaitingCars(depth - 1))
@@ -260,22 +419,30 @@ void AIChecker::Reflect(TypeBuilder<AIChecker>& t) {
 }
 WF_COMPONENT(AIChecker)
 
-bool AIChecker::HeldOnlyByTraffic() const {
+bool AIChecker::HeldOnlyByTraffic(bool* ring) const {
     std::vector<const TrafficCar*> seen{trafficCar.get()};
-    return HeldOnlyByTraffic(seen);
+    bool back = false;
+    const bool held = HeldOnlyByTraffic(seen, back);
+    if (ring) *ring = held && back;
+    return held;
 }
 
-bool AIChecker::HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen) const {
+bool AIChecker::HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& back) const {
     for (auto& g : aiCars) {
         if (!g) continue;
         auto* other = g->GetComponentInParent<TrafficCar>();
         if (!other || !other->aiControl || !other->carLighto) return false;
-        if (std::find(seen.begin(), seen.end(), other) != seen.end()) continue;  // round the ring
+        if (std::find(seen.begin(), seen.end(), other) != seen.end()) {  // round the ring
+            back |= other == seen.front();
+            continue;
+        }
         seen.push_back(other);
         if (std::fabs(other->carLighto->CurrentSpeed()) > other->stuckSpeed) return false;
         if (other->aiControl->driving) continue;  // trying to move and not moving: wedged
+        // Waiting at a junction for the crossing car this sensor belongs to.
+        if (other->waitingAtJunction() && seen.front() && seen.front()->crossingJunction()) continue;
         AIChecker* ahead = other->Checker();
-        if (!ahead || ahead->count <= 0 || !ahead->HeldOnlyByTraffic(seen)) return false;
+        if (!ahead || ahead->count <= 0 || !ahead->HeldOnlyByTraffic(seen, back)) return false;
     }
     return true;
 }

@@ -44,6 +44,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
     void firstLook();
     void changeWayPoint();
@@ -75,10 +77,44 @@ public:
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
     static int stuckRemoved;  // cars faded out that way since the traffic manager started
 
+    // Junctions: a car about to cross (its target is a junction waypoint closer than
+    // `junctionAsk`, nothing in front of it) asks for its way across, from the junction
+    // waypoint to the waypoint after its exit. It may go when no car crossing now, and no car
+    // that asked earlier and still waits, has a way that comes within `junctionClear` of its
+    // own; otherwise it waits short of the junction. Without this, a car turning across the
+    // oncoming lane and an oncoming car meet nose to nose in the junction, each in the
+    // other's front sensor, and neither ever moves again.
+    float junctionAsk = 16.f;
+    float junctionClear = 3.f;
+    float junctionLeave = 18.f;
+    // A car in a ring of cars waiting for each other goes after about this many seconds.
+    float ringTime = 4.f;
+    bool waitingAtJunction() const { return junction_ == Junction::Waiting; }
+    bool crossingJunction() const { return junction_ == Junction::Crossing; }
+    // Seconds the car has stood still (below stuckSpeed) without a break, for the trace.
+    float stoppedFor() const { return stoppedFor_; }
+    // For the debug log: the instance id of the car whose way kept this one waiting last
+    // (negative when that car was itself still waiting).
+    int blockedBy() const { return blockedBy_; }
+
     static void Reflect(wf::TypeBuilder<TrafficCar>& t);
 
 private:
     friend class AIChecker;
+    enum class Junction { None, Waiting, Crossing };
+    int PickExit(bool first);
+    void UpdateJunction();
+    void LeaveJunction();
+    bool JunctionWayClear() const;
+    // The way across: from the junction waypoint (or the car, once past it) to the waypoint
+    // after the exit.
+    bool CrossingWay(wf::Vec3& from, wf::Vec3& to) const;
+    Junction junction_ = Junction::None;
+    int pendingExit_ = -1;  // exit chosen ahead of the junction waypoint
+    long long ticket_ = 0;  // order of asking
+    wf::Ptr<Waypoint> junctionAt_;
+    float stoppedFor_ = 0.f;
+    mutable int blockedBy_ = 0;
     void ChooseNext(bool first);
     void AimAtCurrent();
     void UpdateGridlock(float dt);
@@ -118,12 +154,13 @@ public:
     // nothing but traffic cars that stand still: a ring of cars waiting for each other or a
     // queue behind a wedged car. False when the chain ends at the player, a load or
     // anything else, or at a car that is moving.
-    bool HeldOnlyByTraffic() const;
+    // `ring`, when given, tells whether the chain leads back to this sensor's own car.
+    bool HeldOnlyByTraffic(bool* ring = nullptr) const;
 
     static void Reflect(wf::TypeBuilder<AIChecker>& t);
 
 private:
-    bool HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen) const;
+    bool HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& back) const;
     int beeps_ = 0;
 };
 

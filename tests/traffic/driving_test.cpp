@@ -210,3 +210,47 @@ TEST_F(TrafficWorld, AWaypointDrivenPastCountsAsReached) {
         SetUp();
     }
 }
+
+// A T-junction: a car going straight north and an oncoming car turning left across its lane
+// into the side road arrive together. They take the junction one after the other instead of
+// meeting in the middle (where, nose to nose, each in the other's front sensor, they would
+// wait for each other for good).
+TEST_F(TrafficWorld, OncomingCarsTakeAJunctionInTurn) {
+    const std::string root = "LightoFastTraffisys/Ways/";
+    std::vector<json> north, south, east;
+    const float zs[] = {-70, -58, -46, -34, -22, -10, 10, 22, 34, 46};
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::string> turns;
+        if (i == 5) turns = {root + "w1/w1w7"};  // straight on
+        north.push_back(Way(1, i + 1, {2.5f, 0.5f, zs[i]}, i == 5 ? 45.f : 100.f, turns, 0.f));
+    }
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::string> turns;
+        if (i == 5) turns = {root + "w3/w3w1"};  // left into the side road
+        south.push_back(Way(2, i + 1, {-2.5f, 0.5f, -zs[i]}, i == 5 ? 45.f : 100.f, turns, 180.f));
+    }
+    for (int i = 0; i < 6; ++i) east.push_back(Way(3, i + 1, {10.f + 12.f * float(i), 0.5f, -2.5f}, 100.f, {}, 90.f));
+    // The straight car a little behind, so that it arrives while the other one turns.
+    for (float behind : {0.f, 4.f, 8.f, 12.f}) {
+    SCOPED_TRACE("north car " + std::to_string(behind) + " m behind");
+    ASSERT_TRUE(Load({Ground(), Network({Chain(1, north), Chain(2, south), Chain(3, east)}, {{"maxCount", 0}}),
+                      Car("North", {2.5f, 0.6f, -52.f - behind}, 0.f, 1, 2), Car("South", {-2.5f, 0.6f, 52.f}, 180.f, 2, 2)}));
+    bool northThrough = false, southThrough = false;
+    float closest = 1e9f;
+    for (int i = 0; i < Frames(45.f) && !(northThrough && southThrough); ++i) {
+        Step(1);
+        const Vec3 n = Pos("North"), s = Pos("South");
+        closest = std::min(closest, std::hypot(n.x - s.x, n.z - s.z));
+        northThrough |= n.z > 30.f && std::fabs(n.x - 2.5f) < 2.5f;
+        southThrough |= s.x > 30.f && std::fabs(s.z + 2.5f) < 2.5f;
+    }
+    EXPECT_TRUE(northThrough) << "north car at " << Pos("North").x << ", " << Pos("North").z;
+    EXPECT_TRUE(southThrough) << "turning car at " << Pos("South").x << ", " << Pos("South").z;
+    // Together they pass within 3-5 m of each other, one braking hard in the other's way.
+    EXPECT_GT(closest, 4.5f) << "one waited for the other";
+    for (const char* c : {"North", "South"}) {
+        EXPECT_FALSE(Get<TrafficCar>(c)->waitingAtJunction()) << c;
+        EXPECT_FALSE(Get<TrafficCar>(c)->crossingJunction()) << c << " left the junction";
+    }
+    }
+}

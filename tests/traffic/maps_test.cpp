@@ -202,4 +202,41 @@ TEST_P(OnMap, ComputerHelicopterFliesRoundItsRoute) {
     EXPECT_FALSE(flyer->landed);
 }
 
+// The car accident of the map's firefighting mission: traffic coming up the lane stops
+// behind the burning wreck instead of driving through it, and no car is spawned inside it.
+TEST_P(OnMap, TrafficStopsBehindTheBurningWreck) {
+    mgr->maxCount = 0;
+    const std::string content = GetParam() == 1 ? "mission/M14_Content" : "mission/M28_Content";
+    wf::GameObject* mission = wf::Instantiate(wf::Resources::LoadPrefab(content), Vec3(0.f), wf::Quaternion::identity());
+    ASSERT_NE(mission, nullptr) << content;
+    Play(0.1f);
+    wf::Transform* wreck = mission->transform()->Find("Mission/AllFire/Fire1/Car");
+    ASSERT_NE(wreck, nullptr);
+    const Vec3 at = wreck->position();
+    // The lane through the wreck: its nearest waypoint, and a car five waypoints back.
+    Waypoints_Holder* lane = nullptr;
+    int index = 0;
+    float nearest = 1e9f;
+    for (auto& h : mgr->wayholders)
+        for (int i = 0; i < h->Count(); ++i)
+            if (float d = Across(h->At(i)->transform()->position(), at); d < nearest) nearest = d, lane = h.get(), index = i;
+    ASSERT_LT(nearest, 4.f) << "the wreck stands on a lane";
+    EXPECT_TRUE(lane->At(index)->disabledForSpawn) << "no spawning inside the wreck";
+    wf::GameObject* car = CarOnLane(lane, (index - 5 + lane->Count()) % lane->Count());
+    float closest = 1e9f;
+    for (int s = 0; s < 25 * 10; ++s) {
+        Play(0.1f);
+        closest = std::min(closest, Across(car->transform()->position(), at));
+    }
+    EXPECT_GT(closest, 2.5f) << "never inside the wreck";
+    const Vec3 along = lane->At((index + 1) % lane->Count())->transform()->position() - lane->At(index)->transform()->position();
+    EXPECT_LT(wf::Vector3::Dot(car->transform()->position() - at, along), 0.f) << "still behind it";
+    EXPECT_LT(std::fabs(car->GetComponent<CarControllerLighto>()->CurrentSpeed()), 0.3f) << "and waits there";
+    // Cleared away with the mission: the lane is free for spawning again.
+    wf::DestroyImmediate(car);
+    wf::DestroyImmediate(mission);
+    Play(0.1f);
+    EXPECT_FALSE(lane->At(index)->disabledForSpawn);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothMaps, OnMap, ::testing::Values(1, 2));
