@@ -73,7 +73,46 @@ struct RayCB : btCollisionWorld::RayResultCallback {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return QueryAccepts(p, mask, triggers, exclude); }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!QueryAccepts(p, mask, triggers, exclude)) return false;
+        // Boxes are tested exactly here: Bullet's convex cast misses rays on very large boxes
+        // (a third of the rays cast down onto a 9000 m sea box).
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        const btCollisionShape* s = o ? o->getCollisionShape() : nullptr;
+        if (s && s->getShapeType() == BOX_SHAPE_PROXYTYPE)
+            return !const_cast<RayCB*>(this)->BoxHit(o, static_cast<const btBoxShape*>(s));
+        return true;
+    }
+
+    // The ray against one box, in the box's frame (slabs). False when the ray starts inside
+    // the box, a case left to Bullet as before.
+    bool BoxHit(const btCollisionObject* o, const btBoxShape* box) {
+        const btTransform inv = o->getWorldTransform().inverse();
+        const btVector3 a = inv * from, b = inv * to, d = b - a;
+        const btVector3 h = box->getHalfExtentsWithMargin();
+        bool inside = true;
+        for (int i = 0; i < 3; ++i) inside &= a[i] >= -h[i] && a[i] <= h[i];
+        if (inside) return false;
+        btScalar t0 = 0, t1 = 1;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < btScalar(1e-12)) {
+                if (a[i] < -h[i] || a[i] > h[i]) return true;  // parallel and outside: no hit
+                continue;
+            }
+            btScalar e = (-h[i] - a[i]) / d[i], f = (h[i] - a[i]) / d[i];
+            if (e > f) std::swap(e, f);
+            if (e > t0) t0 = e, axis = i;
+            t1 = std::min(t1, f);
+            if (t0 > t1) return true;
+        }
+        if (axis < 0) return true;
+        btVector3 n(0, 0, 0);
+        n[axis] = d[axis] > 0 ? -1 : 1;
+        btCollisionWorld::LocalRayResult r(o, nullptr, o->getWorldTransform().getBasis() * n, t0);
+        addSingleResult(r, true);
+        return true;
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int tri = -1;

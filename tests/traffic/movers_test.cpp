@@ -5,6 +5,7 @@
 #include "game/traffic/AIMain.h"
 #include "game/traffic/AiHelicopter.h"
 #include "game/traffic/BoatMove.h"
+#include "engine/physics/Physics.h"
 
 using wf::Vec3;
 
@@ -115,4 +116,28 @@ TEST_F(TrafficWorld, HelicopterUturn) {
     const float want = (1.f - std::cos(165.f * wf::Mathf::Deg2Rad)) * 90.f;  // 176.9
     EXPECT_NEAR(wf::Mathf::DeltaAngle(0.f, turned), wf::Mathf::DeltaAngle(0.f, want), 0.5f);
     EXPECT_NEAR(p->vitesseX, 30.f, 35.f * Dt() + 0.01f);
+}
+// The sea's collider is one box 9000 m across: a ray cast down onto it from anywhere over the
+// map must hit its top, as the boats' probes do every step.
+
+TEST_F(TrafficWorld, RaysDownOntoTheSeaBoxAlwaysHitItsTop) {
+    json water = {{"name", "Water"},
+                  {"layer", 4},
+                  {"components", json::array({{{"type", "BoxCollider"}, {"size", {9000, 8, 9000}}, {"center", {0, -4, 0}},
+                                               {"isTrigger", true}}})}};
+    ASSERT_TRUE(Load({water}));
+    int misses = 0, wrong = 0, rays = 0;
+    std::string first;
+    for (float x = -4400.f; x <= 4400.f; x += 37.3f)
+        for (float z = -4400.f; z <= 4400.f; z += 41.9f) {
+            ++rays;
+            wf::RaycastHit hit;
+            if (!wf::Physics::Raycast({x, 22.f, z}, wf::Vector3::down, hit, 50.f, 1 << 4, wf::QueryTriggerInteraction::Collide)) {
+                if (misses++ == 0) first = std::to_string(x) + ", " + std::to_string(z);
+            } else if (std::fabs(hit.point.y) > 0.05f) {
+                ++wrong;
+            }
+        }
+    EXPECT_EQ(misses, 0) << "of " << rays << ", first at " << first;
+    EXPECT_EQ(wrong, 0);
 }
