@@ -128,4 +128,25 @@ private:
 
 }  // namespace
 
-WF_PILOT_ROUTINE(30, RoadClearPilot)
+std::unique_ptr<PilotRoutine> MakeTouchClearPilot();  // DemolitionCountPilot.cpp
+
+namespace {
+// Type 30 is cleared with rockets, or in the older variant by touching the objects.
+class Type30Pilot : public PilotRoutine {
+public:
+    const char* Name() const override { return routine_ ? routine_->Name() : "Type30"; }
+    void Step(PilotContext& c) override {
+        if (!routine_) {
+            if (c.view().missionStep != Config::mstepInGame) return;
+            if (!PilotContext::VisibleWith("DemolitionCount").empty()) routine_ = MakeTouchClearPilot();
+            else routine_ = std::make_unique<RoadClearPilot>();
+        }
+        routine_->Step(c);
+    }
+
+private:
+    std::unique_ptr<PilotRoutine> routine_;
+};
+}  // namespace
+
+WF_PILOT_ROUTINE(30, Type30Pilot)

@@ -47,6 +47,8 @@ const std::vector<Kind>& All() {
          {-520.f, 128.f}, 90.f, "mission/Kind_bridge_Content", Record(Config::typeDodge, 0, 2)},
         {"pushoff", "push-off: push the three gangster cars off the highway bridge before they get across", 1,
          {-300.f, 138.f}, -90.f, "mission/Kind_pushoff_Content", Record(Config::typeNoEscape, 3, 2, 0, 3)},
+        {"touchclear", "road clearing by touch: come down onto each of the nine piles of junk on the road, then land on the pad",
+         1, {240.f, 252.f}, 0.f, "mission/Kind_touchclear_Content", Record(Config::typeDemolitionCount, 9, 7)},
     };
     return kinds;
 }

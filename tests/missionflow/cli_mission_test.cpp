@@ -275,4 +275,5 @@ TEST_P(PilotWinsFromTheCommandLine, WithItsStars) {
 INSTANTIATE_TEST_SUITE_P(Escapes, PilotWinsFromTheCommandLine,
                          ::testing::Values(PilotRun{"--mission 20", 20, 120.f, 3},
                                            PilotRun{"--mission-kind bridge", 0, 60.f, 3},
-                                           PilotRun{"--mission-kind pushoff", 0, 80.f, 3}));
+                                           PilotRun{"--mission-kind pushoff", 0, 80.f, 3},
+                                           PilotRun{"--mission-kind touchclear", 0, 140.f, 3}));

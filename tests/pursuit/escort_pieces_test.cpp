@@ -1,6 +1,7 @@
-// The small pieces of the chase and escort scenes: a car knocked aside by a mission vehicle goes
-// limp for good (and only during a mission), the escort's line stops its car, a car keeps on
-// another's tail, and a decorative star goes when the helicopter flies through it.
+// The small pieces of the chase, escort and road-clearing scenes: a car knocked aside by a
+// mission vehicle goes limp for good (and only during a mission), the escort's line stops its
+// car, a car keeps on another's tail, a decorative star goes when the helicopter flies through
+// it, and the objects of the road clearing by touch count once each.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Config.h"
 #include "game/missions/FollowCar.h"
+#include "game/missions/WeaponSystem.h"
 #include "game/traffic/CarAIControlLighto.h"
 #include "game/traffic/CarControllerLighto.h"
 #include "game/traffic/LigtoFastTraffic.h"
@@ -106,4 +108,36 @@ TEST_F(PiecesFixture, AConvoyStarGoesOnlyWhenTheHelicopterFliesThroughIt) {
     star->OnTriggerEnter(GameObject::Find("Heli")->GetComponent<Collider>());
     Engine::Frame(0.02f);
     EXPECT_EQ(GameObject::Find("Star"), nullptr);
+}
+
+TEST_F(PiecesFixture, TouchClearingCountsEachObjectOnceAndGradesByTheCount) {
+    // Mission 10's thresholds: 9 objects for three stars, 7 for two.
+    StopMissionEngine();
+    StartMissionEngine(10);
+    json objects = {{{"name", "Missions"}}, {{"name", "Mission"}, {"components", {{{"type", "DemolitionCount"}}}}}};
+    for (int k = 0; k < 9; ++k)
+        objects.push_back({{"name", "Junk" + std::to_string(k)},
+                           {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}}, {{"type", "DemolitionOne"}}}}});
+    objects.push_back({{"name", "Heli"}, {"layer", 8}, {"components", {{{"type", "BoxCollider"}}}}});
+    objects.push_back({{"name", "Car"}, {"layer", 10}, {"components", {{{"type", "BoxCollider"}}}}});
+    Load(objects);
+    auto* heli = GameObject::Find("Heli")->GetComponent<Collider>();
+    auto* car = GameObject::Find("Car")->GetComponent<Collider>();
+    auto* main = GameObject::Find("Mission")->GetComponent<DemolitionCount>();
+    struct Case {
+        int touched, stars;
+    } cases[] = {{9, 3}, {8, 2}, {7, 2}, {6, 1}, {0, 1}};
+    for (const Case& c : cases) {
+        Config::currentScore = 0;
+        for (int k = 0; k < 9; ++k) GameObject::Find("Junk" + std::to_string(k))->GetComponent<DemolitionOne>()->isDead = false;
+        for (int k = 0; k < 9; ++k) {
+            auto* one = GameObject::Find("Junk" + std::to_string(k))->GetComponent<DemolitionOne>();
+            one->OnTriggerEnter(car);  // only the helicopter clears
+            if (k < c.touched) one->OnTriggerEnter(heli), one->OnTriggerEnter(heli);
+        }
+        EXPECT_EQ(Config::currentScore, float(c.touched)) << "each object once";
+        main->MissionOK();
+        EXPECT_EQ(Config::winNbStar, c.stars) << c.touched;
+        EXPECT_EQ(Config::winScore, std::to_string(c.touched));
+    }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <set>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -251,4 +253,44 @@ TEST(MapPicture, CrossesAtMarkersClippedToThePicture) {
     EXPECT_GT(back->GetPixel(256, 511 - 256).r, 0.5f);
     std::filesystem::remove(path);
     EXPECT_FALSE(GenerateMap::WritePng(*tex, "/nonexistent-dir/x/Minimap.png")) << "a write failure is reported";
+}
+
+// The radar's test ground: its spawner drops two markers a second within 30 m of itself, one
+// a dot and one of a random shape other than the cross, and each marker goes again.
+TEST(RadarTestGround, TheSpawnerDropsADotAndARandomMarkerEverySecond) {
+    Config::ResetForTests();
+    Engine::Init(wf::test::HeadlessOptions());
+    ASSERT_TRUE(SceneManager::LoadSceneNow("RadarTest"));
+    GameObject* spawner = GameObject::Find("Spawner");
+    ASSERT_NE(spawner, nullptr);
+    const Vec3 at = spawner->transform()->position();
+    std::set<int> shapes;
+    int dots = 0, others = 0;
+    for (int i = 0; i < 4 * 50 + 10; ++i) Engine::Frame(0.02f);  // a little over 4 s
+    for (GameObject* g : SceneManager::GetActiveScene()->GetRootGameObjects()) {
+        auto* t = g->GetComponent<TrackedObject>();
+        if (!t) continue;
+        const Vec3 p = g->transform()->position();
+        EXPECT_LE(std::abs(p.x - at.x), 30.f);
+        EXPECT_FLOAT_EQ(p.y, at.y + 1.f);
+        EXPECT_FLOAT_EQ(p.z, at.z - 1.f);
+        if (g->name().find("TestBallDot") != std::string::npos) {
+            ++dots;
+            EXPECT_EQ(t->BlipType, int(BlipTypes::Dot));
+        } else {
+            ++others;
+            shapes.insert(t->BlipType);
+        }
+    }
+    EXPECT_EQ(dots, 4);
+    EXPECT_EQ(others, 4);
+    EXPECT_EQ(shapes.count(int(BlipTypes::X)), 0u) << "never the cross";
+    // Six seconds on, the first ones are gone again.
+    for (int i = 0; i < 6 * 50; ++i) Engine::Frame(0.02f);
+    int alive = 0;
+    for (GameObject* g : SceneManager::GetActiveScene()->GetRootGameObjects())
+        if (g->GetComponent<TrackedObject>() && !g->IsDestroyPending()) ++alive;
+    EXPECT_LE(alive, 14);
+    Engine::Shutdown();
+    Config::ResetForTests();
 }
