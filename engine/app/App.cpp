@@ -6,13 +6,16 @@
 #include <cmath>
 #include <type_traits>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <nlohmann/json.hpp>
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -33,6 +36,26 @@ PlatformBackend* g_platform = nullptr;
 constexpr double kMaxRunSeconds = 100000;
 // Largest side of the screen: a 4096 x 4096 frame is 64 MiB of pixels.
 constexpr int kMaxScreenSide = 4096;
+
+// Seconds since the process was started (exec, loading of the libraries and static set-up
+// included), to the clock tick; negative where the system does not say.
+double SecondsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces: fields are counted after its closing parenthesis.
+    size_t p = stat.rfind(')');
+    if (p == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(p + 2));
+    std::string f;
+    for (int i = 3; i < 22 && fields >> f; ++i) {
+    }
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(startTicks) / ticks;
+}
 
 std::string FormatNumber(double d) {
     char buf[32];
@@ -523,6 +546,12 @@ int RunApp(const AppOptions& o) {
     }
     bool headless = o.headless || !platform;
     g_platform = platform.get();
+    if (platform && !o.headless) {
+        ProjectSettings::Load();
+        const Color c = ProjectSettings::LoadingColor();
+        platform->PresentLoadingFrame(c.r, c.g, c.b);
+        Log::Info("loading frame on screen {:.3f} s after the start", SecondsSinceProcessStart());
+    }
 
     EngineOptions eo;
     eo.headless = o.headless || !platform;  // headless screenshots draw offscreen but open no audio device
@@ -557,6 +586,8 @@ int RunApp(const AppOptions& o) {
         return 3;
     }
 
+    if (platform) Log::Info("\"{}\" loaded {:.3f} s after the start", scene, SecondsSinceProcessStart());
+
     double dt = o.dt ? *o.dt : 1.0 / 60.0;
     bool fixedDt = headless || o.dt.has_value();
     bool shotDone = o.screenshot.empty();
@@ -586,7 +617,15 @@ int RunApp(const AppOptions& o) {
                 }
                 shotDone = true;
             }
-            if (draws) platform->Present();
+            if (draws) {
+                platform->Present();
+                static bool first = true;
+                if (first) {
+                    first = false;
+                    Log::Info("first frame of \"{}\" on screen {:.3f} s after the start", SceneManager::GetActiveScene()->name(),
+                              SecondsSinceProcessStart());
+                }
+            }
         } else if (!shotDone) {
             Log::Error("no renderer: screenshot {} not written", o.screenshot);
             shotDone = true;

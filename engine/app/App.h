@@ -63,6 +63,8 @@ public:
     virtual bool PumpEvents() = 0;
     // After the engine frame (the render systems have drawn into the back buffer).
     virtual void Present() = 0;
+    // Shows a plain frame of that colour at once (while the first scene loads).
+    virtual void PresentLoadingFrame(float r, float g, float b) {}
     virtual bool SaveScreenshot(const std::string& pngPath) = 0;
     virtual double Seconds() = 0;
     virtual void Shutdown() = 0;

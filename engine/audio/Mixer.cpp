@@ -66,6 +66,25 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
         v.lastRight = targetR;
     }
     const int n = frames - start;
+    // Past the end: a loop wraps, anything else stops and rewinds.
+    auto finish = [&](double pos) {
+        if (v.playing && pos >= len) {
+            if (v.loop) {
+                pos = std::fmod(pos, double(len));
+            } else {
+                v.playing = false;
+                pos = 0;
+            }
+        }
+        v.position = pos;
+        v.lastLeft = targetL;
+        v.lastRight = targetR;
+    };
+    if (!out) {
+        // Nothing is heard (a headless run): only the place in the clip moves on.
+        finish(v.position + double(n) * step);
+        return;
+    }
     const float dL = (targetL - v.lastLeft) / float(n);
     const float dR = (targetR - v.lastRight) / float(n);
     float gl = v.lastLeft, gr = v.lastRight;
@@ -99,17 +118,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
         }
         pos += step;
     }
-    if (v.playing && pos >= len) {
-        if (v.loop) {
-            pos = std::fmod(pos, double(len));
-        } else {
-            v.playing = false;
-            pos = 0;
-        }
-    }
-    v.position = pos;
-    v.lastLeft = targetL;
-    v.lastRight = targetR;
+    finish(pos);
 }
 
 }  // namespace wf

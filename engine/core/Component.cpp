@@ -8,7 +8,11 @@
 
 namespace wf {
 
-Component::~Component() { MarkDestroyed(); }
+Component::~Component() {
+    MarkDestroyed();
+    SceneRuntime::Unlist(this);
+    SceneRuntime::NoteFreed(this);
+}
 
 Transform* Component::transform() const { return go_ ? go_->transform() : nullptr; }
 const std::string& Component::tag() const { return go_->tag(); }
@@ -17,6 +21,7 @@ bool Component::CompareTag(const std::string& t) const { return go_ && go_->Comp
 void Component::SetEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
+    SceneRuntime::Relist(this);  // before the callbacks: they may destroy it
     if (!go_ || !go_->scene() || !go_->activeInHierarchy() || !awoken_) return;
     if (e) {
         SceneRuntime::CallAwakeEnable(this);

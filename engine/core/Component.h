@@ -9,6 +9,7 @@ namespace wf {
 
 struct Collision;
 class Collider;
+class Scene;
 struct TypeInfo;
 
 class Component : public Object {
@@ -87,6 +88,12 @@ private:
     bool started_ = false;
     bool onEnableCalled_ = false;  // OnEnable called without a matching OnDisable
     mutable const TypeInfo* typeCache_ = nullptr;
+    // The frame loop's call lists (SceneRuntime::Relist): its place in its scene's component
+    // list (rises with every append), the scene whose lists hold it and which lists those are.
+    uint64_t order_ = 0;
+    Scene* listedIn_ = nullptr;
+    uint8_t listed_ = 0;
+    uint8_t calls_ = 0xFF;  // frame calls its type has; 0xFF until looked up
 };
 
 }  // namespace wf

@@ -45,58 +45,42 @@ template <class F> void ForScenes(F&& f) {
         if (s) f(s);
 }
 
-enum class Call { Any, Update, LateUpdate, FixedUpdate, OnGUI };
-
-bool Overrides(const Component* c, Call call) {
-    if (call == Call::Any) return true;
-    const TypeInfo* t = c->GetType();
-    if (!t) return true;
-    switch (call) {
-        case Call::Update: return t->hasUpdate;
-        case Call::LateUpdate: return t->hasLateUpdate;
-        case Call::FixedUpdate: return t->hasFixedUpdate;
-        case Call::OnGUI: return t->hasOnGUI;
-        default: return true;
-    }
-}
-
-// Calls `fn` on every active, enabled component present at the start of the pass (only
-// those whose type overrides the call). Components destroyed or disabled during the pass
-// are skipped.
-template <class F> void Pass(F&& fn, Call call = Call::Any) {
-    static std::deque<std::vector<Ptr<Component>>> pool;  // deque: growing keeps references
+// Calls `fn` on the listeners of `call` present at the start of the pass, in order; those
+// disabled, deactivated, marked for destruction or freed during the pass are skipped, and
+// those that join during it wait for the next pass.
+template <class F> void Pass(F&& fn, Scene::Call call) {
+    static std::deque<std::vector<Component*>> pool;  // deque: growing keeps references
     static size_t depth = 0;
     if (pool.size() <= depth) pool.resize(depth + 1);
     auto& list = pool[depth];
     list.clear();
-    // Per scene and call, the components whose type has the call at all (most meshes,
-    // colliders and waypoints have none), kept until a component joins or leaves.
-    struct Candidates {
-        const Scene* scene = nullptr;
-        uint64_t version = 0;
-        std::vector<Component*> list;
-    };
-    static Candidates cache[2][5];
-    int slot = 0;
     ForScenes([&](Scene* s) {
-        Candidates& k = cache[slot++ & 1][int(call)];
-        if (k.scene != s || k.version != s->componentsVersion()) {
-            k.scene = s;
-            k.version = s->componentsVersion();
-            k.list.clear();
-            for (Component* c : s->components())
-                if (Overrides(c, call)) k.list.push_back(c);
-        }
-        for (Component* c : k.list)
-            if (c->started() && c->isActiveAndEnabled() && !c->IsDestroyPending()) list.emplace_back(c);
+        const auto& l = s->listeners(call);
+        list.insert(list.end(), l.begin(), l.end());
     });
     ++depth;  // a callback may run a nested pass (e.g. SendMessage into a GUI pass)
+    const size_t mark = SceneRuntime::EnterPass();
     for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i].get();
-        if (c && c->isActiveAndEnabled() && !c->IsDestroyPending()) fn(c);
+        Component* c = list[i];
+        if (SceneRuntime::FreedInPass(c, mark)) continue;
+        if (c->isActiveAndEnabled() && !c->IsDestroyPending()) fn(c);
     }
+    SceneRuntime::LeavePass();
     --depth;
     pool[depth].clear();
+}
+
+// Every started, active and enabled component, whatever calls it has (rare events).
+void PassAll(const std::function<void(Component*)>& fn) {
+    std::vector<Ptr<Component>> list;
+    ForScenes([&](Scene* s) {
+        for (Component* c : s->components())
+            if (c->started() && c->isActiveAndEnabled() && !c->IsDestroyPending()) list.emplace_back(c);
+    });
+    for (auto& p : list) {
+        Component* c = p.get();
+        if (c && c->isActiveAndEnabled() && !c->IsDestroyPending()) fn(c);
+    }
 }
 }  // namespace
 
@@ -186,15 +170,17 @@ EngineSystem* FindSystem(std::type_index t) {
     return nullptr;
 }
 
-void ForEachComponent(const std::function<void(Component*)>& fn) { Pass(fn); }
+void ForEachComponent(const std::function<void(Component*)>& fn) { PassAll(fn); }
 
 void SetGuiPassRunner(std::function<void()> runner) { g_guiRunner = std::move(runner); }
 
 std::vector<Component*> GuiComponents() {
     std::vector<Component*> out;
-    Pass([&](Component* c) { out.push_back(c); }, Call::OnGUI);
+    Pass([&](Component* c) { out.push_back(c); }, Scene::kOnGUI);
     return out;
 }
+
+void ForEachGuiComponent(const std::function<void(Component*)>& fn) { Pass(fn, Scene::kOnGUI); }
 
 void Frame(float unscaledDt, double realSeconds) {
     Time::detail::BeginFrame(unscaledDt, realSeconds >= 0 ? realSeconds : double(Time::unscaledTime()) + unscaledDt);
@@ -214,7 +200,7 @@ void Frame(float unscaledDt, double realSeconds) {
         Time::detail::EnterFixed();
         Time::detail::StepFixed();
         for (auto& s : g_systems) s->BeforeFixedUpdate(fdt);
-        Pass([](Component* c) { c->FixedUpdate(); }, Call::FixedUpdate);
+        Pass([](Component* c) { c->FixedUpdate(); }, Scene::kFixedUpdate);
         for (auto& s : g_systems) s->FixedStep(fdt);
         Time::detail::LeaveFixed();
         SceneRuntime::RunPendingStarts();
@@ -222,11 +208,11 @@ void Frame(float unscaledDt, double realSeconds) {
     if (steps == 16) g_fixedAccumulator = 0;
 
     for (auto& s : g_systems) s->BeforeUpdate();
-    Pass([](Component* c) { c->Update(); }, Call::Update);
+    Pass([](Component* c) { c->Update(); }, Scene::kUpdate);
     SceneRuntime::RunInvokes();
     SceneRuntime::RunRoutines();
     SceneRuntime::RunPendingStarts();
-    Pass([](Component* c) { c->LateUpdate(); }, Call::LateUpdate);
+    Pass([](Component* c) { c->LateUpdate(); }, Scene::kLateUpdate);
     for (auto& s : g_systems) s->AfterUpdate();
     for (auto& s : g_systems) s->LateFrame();
     for (auto& s : g_systems) s->Render();
@@ -234,7 +220,7 @@ void Frame(float unscaledDt, double realSeconds) {
     if (g_guiRunner)
         g_guiRunner();
     else
-        Pass([](Component* c) { c->OnGUI(); }, Call::OnGUI);
+        Pass([](Component* c) { c->OnGUI(); }, Scene::kOnGUI);
     for (auto& s : g_systems) s->EndGUI();
     SceneRuntime::ProcessDestroys();
     for (auto& s : g_systems) s->EndFrame();

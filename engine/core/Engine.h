@@ -84,6 +84,9 @@ void ForEachComponent(const std::function<void(Component*)>& fn);
 // Hook for the GUI pass order (the GUI system sorts by depth): returns the components
 // that have an OnGUI to run this frame, active and enabled, in creation order.
 std::vector<Component*> GuiComponents();
+// The GUI pass as the other passes run: fn for each of those, skipping any that an earlier
+// one disabled, deactivated, destroyed or freed.
+void ForEachGuiComponent(const std::function<void(Component*)>& fn);
 // The GUI system may take over the GUI pass (to order components by GUI depth and run
 // each OnGUI itself). Without a runner the engine calls OnGUI in creation order.
 void SetGuiPassRunner(std::function<void()> runner);

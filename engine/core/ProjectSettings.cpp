@@ -10,6 +10,7 @@ std::array<std::string, 32> g_layers;
 std::array<uint32_t, 32> g_matrix;
 Vec3 g_gravity(0, -9.81f, 0);
 float g_fixed = 0.02f;
+Color g_loading{0.f, 0.f, 0.f, 1.f};
 std::vector<std::string> g_tags;
 void Defaults() {
     g_layers = {};
@@ -21,6 +22,7 @@ void Defaults() {
     g_matrix.fill(0xFFFFFFFFu);
     g_gravity = Vec3(0, -9.81f, 0);
     g_fixed = 0.02f;
+    g_loading = Color(0.f, 0.f, 0.f, 1.f);
     g_tags = {"Untagged", "MainCamera", "Player"};
 }
 [[maybe_unused]] const bool g_init = (Defaults(), true);
@@ -43,6 +45,12 @@ bool Load() try {
     if (auto it = j.find("tags"); it != j.end() && it->is_array())
         for (auto& t : *it)
             if (t.is_string()) g_tags.push_back(t.get<std::string>());
+    if (auto it = j.find("loadingColor"); it != j.end()) {
+        if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() && (*it)[2].is_number())
+            g_loading = Color((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), 1.f);
+        else
+            Log::Error("assets/project.json: \"loadingColor\" must be [r, g, b]; using black");
+    }
     if (auto it = j.find("physics"); it != j.end() && it->is_object()) {
         auto& p = *it;
         if (auto g = p.find("gravity"); g != p.end() && g->is_array() && g->size() == 3)
@@ -95,6 +103,7 @@ void SetLayersCollide(int a, int b, bool c) {
 uint32_t CollisionMask(int layer) { return layer >= 0 && layer < 32 ? g_matrix[layer] : 0; }
 Vec3 Gravity() { return g_gravity; }
 void SetGravity(Vec3 g) { g_gravity = g; }
+Color LoadingColor() { return g_loading; }
 float FixedDeltaTime() { return g_fixed; }
 const std::vector<std::string>& Tags() { return g_tags; }
 }  // namespace wf::ProjectSettings

@@ -19,5 +19,7 @@ uint32_t CollisionMask(int layer);
 Vec3 Gravity();
 void SetGravity(Vec3 g);
 float FixedDeltaTime();
+// Colour of the frame shown while the first scene loads ("loadingColor": [r, g, b]).
+Color LoadingColor();
 const std::vector<std::string>& Tags();
 }  // namespace wf::ProjectSettings

@@ -86,7 +86,114 @@ void SceneRuntime::Reset() {
 
 void SceneRuntime::RegisterComponent(Component* c) {
     Scene* s = c->gameObject()->scene();
-    if (s) s->components_.push_back(c), s->Touch();
+    if (!s) return;
+    s->components_.push_back(c);
+    s->Touch();
+    Appended(c);
+}
+
+// ---------------------------------------------------------------- call lists
+
+namespace {
+uint64_t g_componentOrder = 0;
+int g_passDepth = 0;
+std::vector<const Component*> g_freedInPass;  // freed while a pass runs
+}  // namespace
+
+void SceneRuntime::Appended(Component* c) {
+    Unlist(c);  // its place changes
+    c->order_ = ++g_componentOrder;
+    Relist(c);
+}
+
+void SceneRuntime::Relist(Component* c) {
+    GameObject* go = c->go_;
+    Scene* s = go ? go->scene_ : nullptr;
+    uint8_t want = 0;
+    if (s && c->started_ && c->enabled_ && go->activeInHierarchy_ && !c->IsDestroyed() && !c->IsDestroyPending()) {
+        if (c->calls_ == 0xFF) {
+            // Types that keep the empty default of a call are never called for it.
+            const TypeInfo* t = c->GetType();
+            c->calls_ = uint8_t(((!t || t->hasUpdate) ? 1u << Scene::kUpdate : 0u) |
+                                ((!t || t->hasLateUpdate) ? 1u << Scene::kLateUpdate : 0u) |
+                                ((!t || t->hasFixedUpdate) ? 1u << Scene::kFixedUpdate : 0u) |
+                                ((!t || t->hasOnGUI) ? 1u << Scene::kOnGUI : 0u));
+        }
+        want = c->calls_;
+    }
+    if (want == c->listed_ && (want == 0 || s == c->listedIn_)) return;
+    Unlist(c);
+    for (int k = 0; k < Scene::kCallCount; ++k) {
+        if (!(want & (1u << k))) continue;
+        auto& v = s->listeners_[k];
+        auto at = std::upper_bound(v.begin(), v.end(), c->order_,
+                                   [](uint64_t o, const Component* x) { return o < x->order_; });
+        v.insert(at, c);
+    }
+    c->listed_ = want;
+    c->listedIn_ = want ? s : nullptr;
+}
+
+void SceneRuntime::Unlist(Component* c) {
+    if (!c->listed_) return;
+    Scene* s = c->listedIn_;
+    for (int k = 0; k < Scene::kCallCount; ++k) {
+        if (!(c->listed_ & (1u << k))) continue;
+        auto& v = s->listeners_[k];
+        auto at = std::lower_bound(v.begin(), v.end(), c->order_,
+                                   [](const Component* x, uint64_t o) { return x->order_ < o; });
+        if (at != v.end() && *at == c) v.erase(at);
+    }
+    c->listed_ = 0;
+    c->listedIn_ = nullptr;
+}
+
+std::string SceneRuntime::CheckLists() {
+    static const char* names[] = {"Update", "LateUpdate", "FixedUpdate", "OnGUI"};
+    std::string out;
+    for (Scene* s : {g_active.get(), g_persistent.get()}) {
+        if (!s) continue;
+        for (int k = 0; k < Scene::kCallCount; ++k) {
+            std::vector<Component*> want;
+            for (Component* c : s->components_) {
+                const TypeInfo* t = c->GetType();
+                bool has = !t || (k == Scene::kUpdate ? t->hasUpdate
+                                  : k == Scene::kLateUpdate ? t->hasLateUpdate
+                                  : k == Scene::kFixedUpdate ? t->hasFixedUpdate
+                                                             : t->hasOnGUI);
+                if (has && c->started_ && c->isActiveAndEnabled() && !c->IsDestroyPending()) want.push_back(c);
+            }
+            const auto& got = s->listeners_[k];
+            if (got == want) continue;
+            out += fmt::format("scene \"{}\" {}: {} listed, {} expected", s->name(), names[k], got.size(), want.size());
+            for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+                Component* g = i < got.size() ? got[i] : nullptr;
+                Component* w = i < want.size() ? want[i] : nullptr;
+                if (g == w) continue;
+                out += fmt::format("; first difference at {}: {} on \"{}\" instead of {} on \"{}\"", i,
+                                   g ? g->TypeName() : "none", g ? g->gameObject()->name() : "",
+                                   w ? w->TypeName() : "none", w ? w->gameObject()->name() : "");
+                break;
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+size_t SceneRuntime::EnterPass() {
+    ++g_passDepth;
+    return g_freedInPass.size();
+}
+void SceneRuntime::LeavePass() {
+    if (--g_passDepth == 0) g_freedInPass.clear();
+}
+bool SceneRuntime::FreedInPass(const Component* c, size_t since) {
+    return g_freedInPass.size() > since &&
+           std::find(g_freedInPass.begin() + long(since), g_freedInPass.end(), c) != g_freedInPass.end();
+}
+void SceneRuntime::NoteFreed(const Component* c) {
+    if (g_passDepth > 0) g_freedInPass.push_back(c);
 }
 
 void SceneRuntime::Place(std::unique_ptr<GameObject> root, Scene* scene,
@@ -99,7 +206,10 @@ void SceneRuntime::Place(std::unique_ptr<GameObject> root, Scene* scene,
     CollectSubtree(r, all);
     for (GameObject* g : all) {
         g->scene_ = scene;
-        for (auto& c : g->components_) scene->components_.push_back(c.get());
+        for (auto& c : g->components_) {
+            scene->components_.push_back(c.get());
+            Appended(c.get());
+        }
     }
     scene->Touch();
     Transform* p = r->transform()->parent();
@@ -131,6 +241,7 @@ void SceneRuntime::Activate(GameObject* go, bool parentActive) {
     bool now = go->activeSelf_ && parentActive;
     if (now != go->activeInHierarchy_) {
         go->activeInHierarchy_ = now;
+        for (auto& c : go->components_) Relist(c.get());
         // Index loop: Awake may add components.
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component* c = go->components_[i].get();
@@ -157,6 +268,7 @@ void SceneRuntime::RunPendingStarts() {
             if (!c || c->started_ || c->IsDestroyPending()) continue;
             if (!c->isActiveAndEnabled()) continue;  // re-queued by its next OnEnable
             c->started_ = true;
+            Relist(c);
             c->Start();
         }
     }
@@ -171,10 +283,14 @@ void SceneRuntime::MarkDestroy(Object* o) {
         CollectSubtree(go, all);
         for (GameObject* g : all) {
             g->destroyPending_ = true;
-            for (auto& c : g->components_) c->destroyPending_ = true;
+            for (auto& c : g->components_) {
+                c->destroyPending_ = true;
+                Unlist(c.get());
+            }
         }
     } else {
         o->destroyPending_ = true;
+        if (auto* c = dynamic_cast<Component*>(o)) Unlist(c);
     }
     g_destroyQueue.push_back(o);
 }
@@ -209,7 +325,10 @@ void SceneRuntime::FreeObjectTree(GameObject* go, bool callbacks) {
     std::unordered_set<const GameObject*> dead(all.begin(), all.end());
     Scene* s = go->scene();
     for (GameObject* g : all) {
-        for (auto& c : g->components_) c->MarkDestroyed();
+        for (auto& c : g->components_) {
+            c->MarkDestroyed();
+            Unlist(c.get());
+        }
         g->MarkDestroyed();
         g->transform()->MarkDestroyed();
     }
@@ -255,6 +374,7 @@ void SceneRuntime::ProcessDestroys() {
             StopRoutinesOf(c);
             if (c->awoken_) c->OnDestroy();
             c->MarkDestroyed();
+            Unlist(c);
             if (Scene* s = go->scene()) {
                 auto& comps = s->components_;
                 comps.erase(std::remove(comps.begin(), comps.end(), c), comps.end());
@@ -306,7 +426,10 @@ void SceneRuntime::MoveToPersistent(GameObject* go) {
         o->scene_ = to;
         to->objects_.push_back(std::move(o));
     }
-    for (Component* c : comps) to->components_.push_back(c);
+    for (Component* c : comps) {
+        to->components_.push_back(c);
+        Appended(c);
+    }
     from->Touch();
     to->Touch();
 }
@@ -694,7 +817,10 @@ bool SceneRuntime::LoadSceneJson(const json& j, const std::string& name, const s
     // Components must be in creation (file) order: rebuild from the tree walk.
     s->components_.clear();
     std::function<void(GameObject*)> walk = [&](GameObject* g) {
-        for (auto& c : g->components_) s->components_.push_back(c.get());
+        for (auto& c : g->components_) {
+            s->components_.push_back(c.get());
+            Appended(c.get());
+        }
         for (Transform* t : g->transform()->children()) walk(t->gameObject());
     };
     for (GameObject* r : rootRaw) walk(r);

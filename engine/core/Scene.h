@@ -1,5 +1,6 @@
 #pragma once
 // Scenes: the live set of game objects, loaded by name from assets/scenes/<Name>.json.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +27,20 @@ public:
     // that lists derived from components() can be kept until it changes.
     uint64_t componentsVersion() const { return componentsVersion_; }
 
+    // The frame calls that components may have, each with its list of listeners.
+    enum Call : int { kUpdate, kLateUpdate, kFixedUpdate, kOnGUI, kCallCount };
+    // The components that get `call` this frame: started, active and enabled, not being
+    // destroyed, whose type has the call; in the order of components(). Kept up to date as
+    // components change state, so a pass costs what its listeners do, not what exists.
+    const std::vector<Component*>& listeners(Call call) const { return listeners_[call]; }
+
 private:
     friend class SceneRuntime;
     friend class GameObject;
     std::string name_;
     nlohmann::json settings_ = nlohmann::json::object();
+    // Before objects_: still there while the objects die with the scene.
+    std::array<std::vector<Component*>, kCallCount> listeners_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // every component of the scene, in creation order
     bool persistent_ = false;

@@ -26,6 +26,21 @@ public:
     static void QueueStart(Component* c);
     static void RunPendingStarts();
 
+    // The call lists: Relist after anything that decides whether a component is called
+    // (started, enabled, its object's activity, destroy, its scene) changed; Appended when it
+    // is added to the end of a scene's component list.
+    static void Relist(Component* c);
+    static void Unlist(Component* c);
+    static void Appended(Component* c);
+    // Compares every list with what it should hold; empty when they agree (tests).
+    static std::string CheckLists();
+    // Passes note components freed while they run, so that their snapshot skips them.
+    // EnterPass returns the mark to hand to FreedInPass.
+    static size_t EnterPass();
+    static void LeavePass();
+    static bool FreedInPass(const Component* c, size_t since);
+    static void NoteFreed(const Component* c);
+
     static void MarkDestroy(Object* o);
     static void ScheduleDestroy(Object* o, float delay);
     static void ProcessDestroys();

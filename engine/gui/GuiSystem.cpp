@@ -58,11 +58,11 @@ public:
         if (lang.empty()) lang = Application::SystemLanguage();
         FontLibrary::Instance().SetLanguage(lang);
         Engine::SetGuiPassRunner([] {
-            for (Component* c : Engine::GuiComponents()) {
+            Engine::ForEachGuiComponent([](Component* c) {
                 GuiPass::BeginComponent(uint64_t(uint32_t(c->GetInstanceID())));
                 c->OnGUI();
                 GuiPass::EndComponent();
-            }
+            });
         });
     }
     void Shutdown() override {

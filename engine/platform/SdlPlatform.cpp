@@ -11,6 +11,7 @@
 #include "engine/core/Screen.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Gl.h"
 #include "engine/render/RenderDevice.h"
 
 namespace wf::platform {
@@ -79,6 +80,14 @@ public:
     }
 
     void Present() override { window_.SwapBuffers(); }
+    void PresentLoadingFrame(float r, float g, float b) override {
+        // A clear needs no shader: on a software rasteriser it is on screen long before the
+        // first real frame, whose shaders are still being compiled.
+        glViewport(0, 0, window_.width(), window_.height());
+        glClearColor(r, g, b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        window_.SwapBuffers();
+    }
 
     bool SaveScreenshot(const std::string& pngPath) override {
         RenderDevice* dev = RenderDevice::Get();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stb/stb_perlin.h>
+#include <cstring>
+#include "engine/core/AssetCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -105,9 +107,67 @@ void Terrain::SetHeights(std::vector<float> h, int res) {
     ++heightsVersion_;
 }
 
+// Raise this whenever Generate() makes different heights from the same inputs: cached
+// terrains made by the older code are then made again.
+constexpr uint32_t kGeneratorVersion = 1;
+
 void Terrain::Generate() try {
     int n = std::max(2, resolution);
     resolution = n;
+    Vec3 origin = gameObject() ? transform()->position() : Vec3(0.f);
+    auto local = [&](Vec2 world) { return world - Vec2(origin.x, origin.z); };
+
+    if (!features.is_array()) features = nlohmann::json::array();
+    nlohmann::json all = features;
+    for (auto& file : featureFiles) {
+        auto text = Resources::LoadText(file);
+        if (!text) continue;
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("features") || !j["features"].is_array()) {
+            Log::Error("Terrain: {} has no \"features\" list", file);
+            continue;
+        }
+        for (auto& f : j["features"]) all.push_back(f);
+    }
+    tints_.clear();
+    auto readTint = [&](const nlohmann::json& f) {
+        // Colour only: {"center": [x, z], "radius", "blend", "color": [r, g, b], "strength"}.
+        float radius = f.value("radius", 100.f);
+        float blend = f.value("blend", radius * 0.5f);
+        Tint t;
+        auto c = f.value("center", nlohmann::json::array({0, 0}));
+        auto col = f.value("color", nlohmann::json::array({0.2, 0.35, 0.15}));
+        if (c.is_array() && c.size() == 2 && col.is_array() && col.size() == 3) {
+            t.center = Vec2(c[0].get<float>(), c[1].get<float>());
+            t.radius = std::max(1.f, radius);
+            t.blend = Mathf::Clamp(blend, 0.f, t.radius);
+            t.strength = Mathf::Clamp(f.value("strength", 1.f), 0.f, 1.f);
+            t.color = Color(col[0].get<float>(), col[1].get<float>(), col[2].get<float>(), 1.f);
+            tints_.push_back(t);
+        } else {
+            Log::Warn("Terrain: a \"tint\" needs \"center\": [x, z] and \"color\": [r, g, b]");
+        }
+    };
+
+    // Everything the heights are made from, exactly: the same inputs give the same heights.
+    std::string inputs;
+    auto put = [&inputs](const auto& v) { inputs.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(n), put(size), put(seed), put(baseHeight), put(noiseAmplitude), put(noiseScale), put(octaves), put(origin);
+    inputs += all.dump();
+    if (auto cached = AssetCache::Load("terrain", kGeneratorVersion, inputs)) {
+        if (cached->size() == size_t(n) * size_t(n) * sizeof(float)) {
+            heights.resize(size_t(n) * size_t(n));
+            std::memcpy(heights.data(), cached->data(), cached->size());
+            for (auto& f : all)
+                if (f.is_object() && f.value("kind", "") == "tint") readTint(f);
+            generated_ = true;
+            ++heightsVersion_;
+            return;
+        }
+        Log::Warn("Terrain \"{}\": the cached heights do not fill its grid; making them again",
+                  gameObject() ? gameObject()->name() : "?");
+    }
+
     heights.assign(size_t(n) * size_t(n), baseHeight);
     float step = size.x / float(n - 1);
     float stepZ = size.z / float(n - 1);
@@ -129,22 +189,6 @@ void Terrain::Generate() try {
         for (int iz = 0; iz < n; ++iz)
             for (int ix = 0; ix < n; ++ix) fn(heights[size_t(iz) * n + ix], Vec2(ix * step, iz * stepZ));
     };
-    Vec3 origin = gameObject() ? transform()->position() : Vec3(0.f);
-    auto local = [&](Vec2 world) { return world - Vec2(origin.x, origin.z); };
-
-    if (!features.is_array()) features = nlohmann::json::array();
-    nlohmann::json all = features;
-    for (auto& file : featureFiles) {
-        auto text = Resources::LoadText(file);
-        if (!text) continue;
-        auto j = nlohmann::json::parse(*text, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || !j.contains("features") || !j["features"].is_array()) {
-            Log::Error("Terrain: {} has no \"features\" list", file);
-            continue;
-        }
-        for (auto& f : j["features"]) all.push_back(f);
-    }
-    tints_.clear();
     for (auto& f : all) {
         if (!f.is_object()) continue;
         std::string kind = f.value("kind", "");
@@ -237,20 +281,7 @@ void Terrain::Generate() try {
                 }
             });
         } else if (kind == "tint") {
-            // Colour only: {"center": [x, z], "radius", "blend", "color": [r, g, b], "strength"}.
-            Tint t;
-            auto c = f.value("center", nlohmann::json::array({0, 0}));
-            auto col = f.value("color", nlohmann::json::array({0.2, 0.35, 0.15}));
-            if (c.is_array() && c.size() == 2 && col.is_array() && col.size() == 3) {
-                t.center = Vec2(c[0].get<float>(), c[1].get<float>());
-                t.radius = std::max(1.f, radius);
-                t.blend = Mathf::Clamp(blend, 0.f, t.radius);
-                t.strength = Mathf::Clamp(f.value("strength", 1.f), 0.f, 1.f);
-                t.color = Color(col[0].get<float>(), col[1].get<float>(), col[2].get<float>(), 1.f);
-                tints_.push_back(t);
-            } else {
-                Log::Warn("Terrain: a \"tint\" needs \"center\": [x, z] and \"color\": [r, g, b]");
-            }
+            readTint(f);
         } else if (kind == "rim") {
             // handled below
         } else if (!kind.empty()) {
@@ -273,6 +304,7 @@ void Terrain::Generate() try {
     for (float& h : heights) h = Mathf::Clamp(h, -size.y, size.y);
     generated_ = true;
     ++heightsVersion_;
+    AssetCache::Store("terrain", kGeneratorVersion, inputs, heights.data(), heights.size() * sizeof(float));
 } catch (const nlohmann::json::exception& e) {
     // A field of the wrong type: the message names the file and the field.
     Log::Error("Terrain \"{}\": {}; some of its shape is missing", gameObject() ? gameObject()->name() : "?", e.what());
