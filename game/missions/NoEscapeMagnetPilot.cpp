@@ -10,12 +10,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/controls/PilotRoutine.h"
+#include "game/missions/EscapePilotRoad.h"
 #include "game/core/Clignote.h"
 #include "game/core/Config.h"
 #include "game/missions/Aimant.h"
 #include "game/traffic/AIMain.h"
 
 using namespace wf;
+using escapepilot::Nearest;
+using escapepilot::Road;
 
 namespace {
 
@@ -163,19 +166,6 @@ private:
         c.Fly(*hover_);
     }
 
-    static std::vector<Vec3> Road() {
-        std::vector<Vec3> out;
-        if (GameObject* r = PilotContext::Visible("Route"))
-            for (GameObject* p : PilotContext::VisibleChildren(r)) out.push_back(p->transform()->position());
-        return out;
-    }
-    static int Nearest(const std::vector<Vec3>& road, Vec3 p) {
-        int best = 0;
-        float bestD = 1e30f;
-        for (size_t k = 0; k < road.size(); ++k)
-            if (float d = PilotHorizontalDistance(road[k], p); d < bestD) bestD = d, best = int(k);
-        return best;
-    }
     // What hangs on the magnet now, if anything.
     static GameObject* Hanging() {
         for (GameObject* g : PilotContext::VisibleWith("CanMagnet"))

@@ -8,10 +8,13 @@
 
 #include "engine/core/GameObject.h"
 #include "game/controls/PilotRoutine.h"
+#include "game/missions/EscapePilotRoad.h"
 #include "game/core/Config.h"
 #include "game/missions/NoEscapeRocket.h"
 
 using namespace wf;
+using escapepilot::Nearest;
+using escapepilot::Road;
 
 namespace {
 
@@ -85,19 +88,6 @@ public:
 
 private:
     static Vec3 Flat(Vec3 a) { return Vec3(a.x, 0.f, a.z); }
-    static std::vector<Vec3> Road() {
-        std::vector<Vec3> out;
-        if (GameObject* r = PilotContext::Visible("Route"))
-            for (GameObject* p : PilotContext::VisibleChildren(r)) out.push_back(p->transform()->position());
-        return out;
-    }
-    static int Nearest(const std::vector<Vec3>& road, Vec3 p) {
-        int best = 0;
-        float bestD = 1e30f;
-        for (size_t k = 0; k < road.size(); ++k)
-            if (float d = PilotHorizontalDistance(road[k], p); d < bestD) bestD = d, best = int(k);
-        return best;
-    }
     // The car still driving that is furthest along the road (it gets away first).
     static GameObject* Leader(const std::vector<Vec3>& road) {
         GameObject* best = nullptr;

@@ -8,10 +8,13 @@
 
 #include "engine/core/GameObject.h"
 #include "game/controls/PilotRoutine.h"
+#include "game/missions/EscapePilotRoad.h"
 #include "game/core/Config.h"
 #include "game/traffic/AIMain.h"
 
 using namespace wf;
+using escapepilot::Nearest;
+using escapepilot::Road;
 
 namespace {
 
@@ -46,19 +49,6 @@ public:
     }
 
 private:
-    static std::vector<Vec3> Road() {
-        std::vector<Vec3> out;
-        if (GameObject* r = PilotContext::Visible("Route"))
-            for (GameObject* p : PilotContext::VisibleChildren(r)) out.push_back(p->transform()->position());
-        return out;
-    }
-    static int Nearest(const std::vector<Vec3>& road, Vec3 p) {
-        int best = 0;
-        float bestD = 1e30f;
-        for (size_t k = 0; k < road.size(); ++k)
-            if (float d = PilotHorizontalDistance(road[k], p); d < bestD) bestD = d, best = int(k);
-        return best;
-    }
     // How far along the road the first car of the column is.
     static int LeadIndex(const std::vector<Vec3>& road) {
         int best = 0;
