@@ -162,8 +162,9 @@ void BM_FlightMap1(benchmark::State& state) {
         // No helicopter to keep inside the map: the red edge warning would stay up.
         if (auto* edge = wf::GameObject::FindIncludingInactive("MapLimit/EdgeWarning")) edge->SetActive(false);
     }
+    wf::Engine::Frame(1.f / 60.f);  // the quality level sets its own scale when the map starts
     wf::RenderSystem::SetResolutionScale(scale);
-    for (int i = 0; i < 10; ++i) wf::Engine::Frame(1.f / 60.f);
+    for (int i = 0; i < 9; ++i) wf::Engine::Frame(1.f / 60.f);
     MaybeShoot(state, scale < 1.f ? "map1_scaled" : "map1");
     RunFrames(state);
 }

@@ -9,7 +9,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/input/SdlInput.h"
+#include "engine/platform/FrameTimes.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Gl.h"
 #include "engine/render/RenderDevice.h"
@@ -17,6 +19,22 @@
 namespace wf::platform {
 
 namespace {
+
+// "--frame-times FILE" (see FrameTimes.h); empty: not recorded.
+std::string& FrameTimesPath() {
+    static std::string path;
+    return path;
+}
+const bool kFrameTimesOption = RegisterGameOption(
+    {"--frame-times", "FILE", "write the time of every presented frame (ms) and the peak memory",
+     [](const std::string& value, AppOptions&, std::string* error) {
+         if (value.empty()) {
+             if (error) *error = "--frame-times needs a file";
+             return false;
+         }
+         FrameTimesPath() = value;
+         return true;
+     }});
 
 class SdlPlatform : public PlatformBackend {
 public:
@@ -79,7 +97,10 @@ public:
         return keepGoing;
     }
 
-    void Present() override { window_.SwapBuffers(); }
+    void Present() override {
+        window_.SwapBuffers();
+        if (!FrameTimesPath().empty()) frameTimes_.Presented(Seconds(), Time::unscaledTime());
+    }
     void PresentLoadingFrame(float r, float g, float b) override {
         // A clear needs no shader: on a software rasteriser it is on screen long before the
         // first real frame, whose shaders are still being compiled.
@@ -127,6 +148,7 @@ public:
     }
 
     void Shutdown() override {
+        if (!FrameTimesPath().empty()) frameTimes_.Write(FrameTimesPath(), PeakResidentKib());
         Application::SetUrlOpener(nullptr);
         RenderDevice::Destroy();
         window_.Close();
@@ -138,6 +160,7 @@ private:
     bool offscreen_ = false;
     bool sized_ = false;
     bool fullscreen_ = false;  // the state the window and Screen last agreed on
+    FrameTimes frameTimes_;
 };
 
 const bool kRegistered = RegisterPlatformBackend([] { return std::unique_ptr<PlatformBackend>(new SdlPlatform()); });

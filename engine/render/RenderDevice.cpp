@@ -210,16 +210,35 @@ void main() {
 }
 )";
 
-// Full-screen triangle pair at the far plane; the direction through each pixel picks the colour.
+// A screen-filling grid at the far plane; the direction through each vertex picks the
+// colour. Everything that changes slowly over the sky (the gradient, the sun's wide halo,
+// where the cloud deck is and how it is lit) is worked out per vertex:
+// the software rasteriser pays for every instruction of every sky pixel.
 const char* kSkyVS = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uInvViewProj;
+uniform vec3 uTop, uHorizon, uGround;
+uniform vec3 uSunDir, uSunColor, uAmbient;
+uniform vec4 uCloudST;  // xy drift, z scale, w cover (0: no clouds)
 out vec3 vDir;
+out vec3 vSky;
+out vec2 vCloudUV;
+out vec3 vCloudLight, vCloudSilver;
+out float vCloud;
 void main() {
     vec2 p = aPos.xz * 2.0;
     vec4 w0 = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 w1 = uInvViewProj * vec4(p, 1.0, 1.0);
     vDir = w1.xyz / w1.w - w0.xyz / w0.w;
+    vec3 d = normalize(vDir);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(max(d.y, 0.0), 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
+    float s = max(dot(d, -uSunDir), 0.0);
+    vSky = c + uSunColor * (pow(s, 12.0) * 0.1);
+    // A flat cloud deck overhead, seen in perspective; lit by the sun, silver near it.
+    vCloudUV = d.xz / (max(d.y, 0.0) + 0.06) * uCloudST.z + uCloudST.xy;
+    vCloudLight = uAmbient * 0.9 + uSunColor * 0.75;
+    vCloudSilver = uSunColor * pow(s, 10.0) * 0.35;
+    vCloud = d.y > 0.0 ? uCloudST.w * smoothstep(0.015, 0.22, d.y) : 0.0;
     // Just inside the far plane: exactly on it, rounding would clip parts of the sky away.
     gl_Position = vec4(p, 0.999999, 1.0);
 }
@@ -227,27 +246,26 @@ void main() {
 
 const char* kSkyFS = R"(
 in vec3 vDir;
+in vec3 vSky;
+in vec2 vCloudUV;
+in vec3 vCloudLight, vCloudSilver;
+in float vCloud;
 out vec4 fragColor;
-uniform vec3 uTop, uHorizon, uGround;
 uniform vec4 uTint;
-uniform vec3 uSunDir, uSunColor, uAmbient;
+uniform vec3 uSunDir, uSunColor;
 uniform sampler2D uCloudTex;
-uniform vec4 uCloudST;  // xy drift, z scale, w cover (0: no clouds)
 uniform vec3 uFogColor;
 uniform float uFogOn;
 void main() {
     vec3 d = normalize(vDir);
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 4.0, 0.0, 1.0));
-    // The sun: a small bright disc in a wide soft halo.
-    float s = max(dot(d, -uSunDir), 0.0);
-    c += uSunColor * (pow(s, 4000.0) * 1.5 + pow(s, 200.0) * 0.25 + pow(s, 12.0) * 0.1);
-    if (uCloudST.w > 0.0 && d.y > 0.0) {
-        // A flat cloud deck overhead, seen in perspective; lit by the sun, silver near it.
-        vec2 p = d.xz / (d.y + 0.06) * uCloudST.z + uCloudST.xy;
-        vec4 cl = texture(uCloudTex, p);
-        vec3 lit = cl.rgb * (uAmbient * 0.9 + uSunColor * 0.75) + uSunColor * pow(s, 10.0) * 0.35;
-        c = mix(c, lit, cl.a * uCloudST.w * smoothstep(0.015, 0.22, d.y));
-    }
+    // The sun: a small bright disc in a soft glow (the wide halo is in vSky).
+    float s = max(dot(d, -uSunDir), 1e-6);
+    float ls = log2(s);
+    vec3 c = vSky + uSunColor * (exp2(ls * 4000.0) * 1.5 + exp2(ls * 200.0) * 0.25);
+#ifdef CLOUDS
+    vec4 cl = texture(uCloudTex, vCloudUV);
+    c = mix(c, cl.rgb * vCloudLight + vCloudSilver, cl.a * vCloud);
+#endif
     // The horizon haze is the fog's colour, so that far land melts into the sky.
     if (uFogOn > 0.5) c = mix(uFogColor, c, smoothstep(0.0, 0.16, d.y));
     fragColor = vec4(c * uTint.rgb, 1.0);
@@ -290,6 +308,25 @@ GLuint Compile(GLenum type, const char* src, const char* what) {
         return 0;
     }
     return s;
+}
+
+// n x n quads over x, z in [-0.5, 0.5] (the sky shader spreads them over the screen).
+std::shared_ptr<Mesh> SkyGrid(int n) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "sky grid";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            Vertex v;
+            v.position = Vec3(float(i) / float(n) - 0.5f, 0.f, float(j) / float(n) - 0.5f);
+            m->vertices.push_back(v);
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            uint32_t a = uint32_t(j * (n + 1) + i), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
+            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+        }
+    m->MarkDirty();
+    return m;
 }
 
 RenderDevice* gDevice = nullptr;
@@ -380,16 +417,19 @@ bool RenderDevice::Init() {
         return false;
     }
     sky_ = std::make_unique<Program>();
+    skyClouds_ = std::make_unique<Program>();
     gui_ = std::make_unique<Program>();
-    if (!sky_->Build(kSkyVS, kSkyFS, "sky", VersionHeader()) || !gui_->Build(kGuiVS, kGuiFS, "GUI", VersionHeader()))
+    if (!sky_->Build(kSkyVS, kSkyFS, "sky", VersionHeader()) ||
+        !skyClouds_->Build(kSkyVS, kSkyFS, "sky", VersionHeader() + "#define CLOUDS\n") ||
+        !gui_->Build(kGuiVS, kGuiFS, "GUI", VersionHeader()))
         return false;
-    glUseProgram(sky_->id);
-    glUniform1i(sky_->L(Uni::uCloudTex), 0);
+    glUseProgram(skyClouds_->id);
+    glUniform1i(skyClouds_->L(Uni::uCloudTex), 0);
     // The most common variants up front, so that a broken driver shows at start-up.
     if (!MainVariant(kTex) || !MainVariant(kVColor)) return false;
     glUseProgram(gui_->id);
     glUniform1i(gui_->L(Uni::uTex), 0);
-    skyQuad_ = MeshBuilder::Plane(1, 1);
+    skyQuad_ = SkyGrid(24);
 
     glGenVertexArrays(1, &dynVao_);
     glGenBuffers(1, &dynVbo_);
@@ -724,23 +764,24 @@ void RenderDevice::DrawDynamic(const std::vector<Vertex>& verts, const std::vect
 }
 
 void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
-    glUseProgram(sky_->id);
+    bool clouds = clouds_.texture && clouds_.cover > 0.f;
+    Program* sky = clouds ? skyClouds_.get() : sky_.get();
+    glUseProgram(sky->id);
     current_ = nullptr;
     Mat4 inv = glm::inverse(viewProj_);
-    glUniformMatrix4fv(sky_->L(Uni::uInvViewProj), 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(sky_->L(Uni::uTop), 1, glm::value_ptr(top));
-    glUniform3fv(sky_->L(Uni::uHorizon), 1, glm::value_ptr(horizon));
-    glUniform3fv(sky_->L(Uni::uGround), 1, glm::value_ptr(ground));
-    glUniform4f(sky_->L(Uni::uTint), tint.r, tint.g, tint.b, tint.a);
+    glUniformMatrix4fv(sky->L(Uni::uInvViewProj), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky->L(Uni::uTop), 1, glm::value_ptr(top));
+    glUniform3fv(sky->L(Uni::uHorizon), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky->L(Uni::uGround), 1, glm::value_ptr(ground));
+    glUniform4f(sky->L(Uni::uTint), tint.r, tint.g, tint.b, tint.a);
     Vec3 sd = Vector3::Normalized(env_.sunDirection);
-    glUniform3fv(sky_->L(Uni::uSunDir), 1, glm::value_ptr(sd));
-    glUniform3fv(sky_->L(Uni::uSunColor), 1, glm::value_ptr(env_.sunColor));
-    glUniform3fv(sky_->L(Uni::uAmbient), 1, glm::value_ptr(env_.ambient));
-    glUniform3fv(sky_->L(Uni::uFogColor), 1, glm::value_ptr(env_.fogColor));
-    glUniform1f(sky_->L(Uni::uFogOn), env_.fogMode != FogMode::Off ? 1.f : 0.f);
-    bool clouds = clouds_.texture && clouds_.cover > 0.f;
+    glUniform3fv(sky->L(Uni::uSunDir), 1, glm::value_ptr(sd));
+    glUniform3fv(sky->L(Uni::uSunColor), 1, glm::value_ptr(env_.sunColor));
+    glUniform3fv(sky->L(Uni::uAmbient), 1, glm::value_ptr(env_.ambient));
+    glUniform3fv(sky->L(Uni::uFogColor), 1, glm::value_ptr(env_.fogColor));
+    glUniform1f(sky->L(Uni::uFogOn), env_.fogMode != FogMode::Off ? 1.f : 0.f);
     if (clouds) clouds_.texture->Bind(0);
-    glUniform4f(sky_->L(Uni::uCloudST), clouds_.drift.x, clouds_.drift.y, clouds_.scale, clouds ? clouds_.cover : 0.f);
+    glUniform4f(sky->L(Uni::uCloudST), clouds_.drift.x, clouds_.drift.y, clouds_.scale, clouds ? clouds_.cover : 0.f);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     // Drawn after the opaque pass at the far plane: only pixels nothing covered get sky.
@@ -752,7 +793,7 @@ void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     stats_.drawCalls++;
-    stats_.triangles += 2;
+    stats_.triangles += int64_t(skyQuad_->indices.size() / 3);
 }
 
 void RenderDevice::BeginGui(int width, int height) {

@@ -130,7 +130,7 @@ private:
     Program* MainVariant(int key);
     Program* UseMain(int key);
 
-    std::unique_ptr<Program> sky_, gui_;
+    std::unique_ptr<Program> sky_, skyClouds_, gui_;
     std::unordered_map<int, std::unique_ptr<Program>> variants_;
     Program* current_ = nullptr;
     Environment env_;

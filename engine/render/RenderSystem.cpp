@@ -2,6 +2,7 @@
 #include "engine/render/MeshFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 #include "engine/core/GameObject.h"
@@ -205,7 +206,7 @@ bool RasterizeText(const std::string& text, const std::string& font, int px, int
     return true;
 }
 
-// Glyph pages as RGBA textures with the page version they show; freed with the renderer,
+// Glyph pages as coverage textures with the page version they show; freed with the renderer,
 // while its GL context still exists.
 std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>>& GlyphPageTextures() {
     static std::vector<std::pair<uint64_t, std::shared_ptr<Texture>>> pages;
@@ -258,345 +259,447 @@ void RenderSystem::Render() {
     gStats = dev->stats();
 }
 
-void RenderSystem::RenderCamera(Camera* cam, bool first) {
-    RenderDevice* dev = RenderDevice::Get();
-    int sw = dev->width(), sh = dev->height();
-    int vx = int(cam->rect.x * sw), vy = int(cam->rect.y * sh);
-    int vw = std::max(1, int(cam->rect.width * sw)), vh = std::max(1, int(cam->rect.height * sh));
-    dev->SetViewport(vx, vy, vw, vh);
+namespace {
 
-    Transform* ct = cam->transform();
-    Vec3 camPos = ct->position();
-    Quat camRot = ct->rotation();
-    Mat4 view = cam->worldToCameraMatrix();
-    Mat4 proj = cam->ProjectionFor(float(vw) / float(vh));
-    dev->SetCamera(view, proj, camPos);
-    Frustum fr = FrustumFrom(proj * view);
-    Vec3 camRight = camRot * Vec3(1, 0, 0), camUp = camRot * Vec3(0, 1, 0);
-    float farClip = cam->farClip;
+// Dynamic geometry of one pass (particles, blob shadows, text, flares), in world space.
+struct Dyn {
+    std::vector<Vertex> v;
+    std::vector<uint32_t> i;
+    const Material* mat;
+};
 
-    // Clear.
-    switch (cam->clearFlags) {
-        case CameraClearFlags::Skybox: dev->Clear(true, true, RenderSettings::skyHorizon); break;
-        case CameraClearFlags::SolidColor: dev->Clear(true, true, cam->clearColor); break;
-        case CameraClearFlags::Depth: dev->Clear(first, true, cam->clearColor); break;
-        case CameraClearFlags::Nothing:
-            if (first) dev->Clear(true, true, cam->clearColor);
-            break;
+// A quad centred on c with half axes ax, ay.
+void Quad(Dyn& dd, Vec3 c, Vec3 ax, Vec3 ay, Vec3 n, Vec4 col) {
+    uint32_t b = uint32_t(dd.v.size());
+    dd.v.push_back({c - ax - ay, n, {0, 0}, col});
+    dd.v.push_back({c + ax - ay, n, {1, 0}, col});
+    dd.v.push_back({c + ax + ay, n, {1, 1}, col});
+    dd.v.push_back({c - ax + ay, n, {0, 1}, col});
+    dd.i.insert(dd.i.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+}
+
+// What one camera sees, gathered and drawn in steps: the view, the clear, the light and air,
+// then what is drawn (props, terrain chunks, dynamic geometry), then the opaque pass front
+// to back, the sky in what it left, and the transparent pass back to front.
+class CameraPass {
+public:
+    CameraPass(Camera* cam, RenderDevice* dev) : cam_(cam), dev_(dev) {}
+
+    void SetUpView() {
+        int sw = dev_->width(), sh = dev_->height();
+        int vx = int(cam_->rect.x * sw), vy = int(cam_->rect.y * sh);
+        int vw = std::max(1, int(cam_->rect.width * sw)), vh = std::max(1, int(cam_->rect.height * sh));
+        dev_->SetViewport(vx, vy, vw, vh);
+        Transform* ct = cam_->transform();
+        camPos_ = ct->position();
+        camRot_ = ct->rotation();
+        Mat4 view = cam_->worldToCameraMatrix();
+        Mat4 proj = cam_->ProjectionFor(float(vw) / float(vh));
+        dev_->SetCamera(view, proj, camPos_);
+        fr_ = FrustumFrom(proj * view);
+        camRight_ = camRot_ * Vec3(1, 0, 0);
+        camUp_ = camRot_ * Vec3(0, 1, 0);
+        farClip_ = cam_->farClip;
     }
 
-    // Lights.
-    Environment env;
-    env.ambient = V3(RenderSettings::ambientLight);
-    env.sunDirection = RenderSettings::sunDirection;
-    env.sunColor = V3(RenderSettings::sunColor) * RenderSettings::sunIntensity;
-    bool sunFound = false;
-    std::vector<std::pair<float, LightData>> local;
-    for (Light* l : Light::Registry()) {
-        if (!l->gameObject() || !l->isActiveAndEnabled()) continue;
-        if (!LayerVisible(cam->cullingMask, l->gameObject()->layer())) continue;
-        Transform* t = l->transform();
-        Vec3 col = V3(l->color) * l->intensity;
-        if (l->lightType() == LightType::Directional) {
-            if (!sunFound) {
-                env.sunDirection = t->forward();
-                env.sunColor = col;
-                sunFound = true;
+    void Clear(bool first) {
+        switch (cam_->clearFlags) {
+            // The sky fills every pixel the opaque pass leaves: only depth needs clearing.
+            case CameraClearFlags::Skybox: dev_->Clear(false, true, RenderSettings::skyHorizon); break;
+            case CameraClearFlags::SolidColor: dev_->Clear(true, true, cam_->clearColor); break;
+            case CameraClearFlags::Depth: dev_->Clear(first, true, cam_->clearColor); break;
+            case CameraClearFlags::Nothing:
+                if (first) dev_->Clear(true, true, cam_->clearColor);
+                break;
+        }
+    }
+
+    void SetUpEnvironment() {
+        Environment env;
+        env.ambient = V3(RenderSettings::ambientLight);
+        env.sunDirection = RenderSettings::sunDirection;
+        env.sunColor = V3(RenderSettings::sunColor) * RenderSettings::sunIntensity;
+        GatherLights(env);
+        if (RenderSettings::fog) {
+            env.fogMode = RenderSettings::fogMode;
+            env.fogColor = V3(RenderSettings::fogColor);
+            env.fogStart = RenderSettings::fogStartDistance;
+            env.fogEnd = RenderSettings::fogEndDistance;
+            env.fogDensity = RenderSettings::fogDensity;
+            // What the far plane cuts away is already lost in the fog: a linear fog that would
+            // end beyond it is drawn in to end there, keeping its shape.
+            if (env.fogMode == FogMode::Linear && env.fogEnd > farClip_ && farClip_ > 0.f) {
+                env.fogStart *= farClip_ / env.fogEnd;
+                env.fogEnd = farClip_;
             }
-            continue;
         }
-        LightData d;
-        d.position = t->position();
-        d.range = l->range;
-        d.color = col;
-        d.direction = t->forward();
-        d.spot = l->lightType() == LightType::Spot;
-        float half = glm::radians(std::clamp(l->spotAngle, 1.f, 179.f) * 0.5f);
-        d.cosOuter = std::cos(half);
-        d.cosInner = std::cos(half * 0.8f);
-        float dist = glm::length(d.position - camPos) - d.range;
-        if (dist > farClip || !fr.Sphere(d.position, d.range)) continue;
-        local.push_back({dist, d});
-    }
-    std::sort(local.begin(), local.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < local.size() && i < size_t(RenderDevice::kMaxLights); ++i) env.lights.push_back(local[i].second);
-    if (RenderSettings::fog) {
-        env.fogMode = RenderSettings::fogMode;
-        env.fogColor = V3(RenderSettings::fogColor);
-        env.fogStart = RenderSettings::fogStartDistance;
-        env.fogEnd = RenderSettings::fogEndDistance;
-        env.fogDensity = RenderSettings::fogDensity;
-    }
-    env.skyTop = V3(RenderSettings::skyTop);
-    env.skyHorizon = V3(RenderSettings::fog ? RenderSettings::fogColor : RenderSettings::skyHorizon);
-    env.time = Time::time();
-    dev->SetEnvironment(env);
-    dev->SetWaterDepth({});
-    dev->SetWaterDetail(RenderSettings::waterDetail);
-    {
-        CloudLayer cl;
-        if (!RenderSettings::clouds.empty()) {
-            static std::string loadedName;
-            static std::shared_ptr<Texture> loaded;
-            if (loadedName != RenderSettings::clouds) {
-                loadedName = RenderSettings::clouds;
-                loaded = Resources::Load<Texture>(loadedName);
-                if (!loaded) Log::Error("Sky: cloud texture \"{}\" not found; clear sky", loadedName);
-            }
-            cl.texture = loaded;
-            cl.cover = RenderSettings::cloudCover;
-            cl.scale = RenderSettings::cloudScale;
-            Vec2 w = RenderSettings::cloudWind * Time::time();
-            cl.drift = w - glm::floor(w);
-        }
-        dev->SetClouds(std::move(cl));
+        env.skyTop = V3(RenderSettings::skyTop);
+        env.skyHorizon = V3(RenderSettings::fog ? RenderSettings::fogColor : RenderSettings::skyHorizon);
+        env.time = Time::time();
+        dev_->SetEnvironment(env);
+        dev_->SetWaterDepth({});
+        dev_->SetWaterDetail(RenderSettings::waterDetail);
+        dev_->SetClouds(Clouds());
     }
 
-    // Which objects turn to the camera.
-    std::unordered_map<const GameObject*, bool> facing;
-    for (Billboard* b : Billboard::Registry())
-        if (b->gameObject() && b->isActiveAndEnabled()) facing[b->gameObject()] = b->vertical;
-
-    // Kept from frame to frame so that their memory is reused.
-    static std::vector<Item> opaque, transparent;
-    opaque.clear();
-    transparent.clear();
-    auto cullDistance = [&](int layer) {
-        float d = cam->GetLayerCullDistance(layer);
-        return d > 0.f ? std::min(d, farClip) : farClip;
-    };
-
-    for (MeshRenderer* r : MeshRenderer::Registry()) {
-        GameObject* go = r->gameObject();
-        if (!go || !r->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, go->layer())) continue;
-        MeshFilter* mf = r->filter();
-        if (!mf) continue;
-        Mat4 local;
-        Mesh* mesh = mf->renderMesh(local);
-        if (!mesh || mesh->indices.empty()) continue;
-        Mat4 model = r->transform()->localToWorldMatrix();
-        auto fit = facing.find(go);
-        if (fit != facing.end()) model = FacingModel(model, camRot, fit->second, camPos);
-        model = model * local;
-        const Bounds& b = mesh->bounds();
-        Vec3 c = Vec3(model * Vec4(b.center(), 1.f));
-        float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        float rad = b.radius() * s;
-        float d = glm::length(c - camPos);
-        if (d - rad > cullDistance(go->layer()) || !fr.Sphere(c, rad)) {
-            ++gStats.culled;
-            continue;
-        }
-        const Material* mat = r->sharedMaterial().get();
-        Item it{mesh, mat, model, d, mat->renderQueue};
-        it.instanced = !mat->isTransparent();
-        (mat->isTransparent() ? transparent : opaque).push_back(it);
-    }
-
-    for (Terrain* t : Terrain::activeTerrains()) {
-        if (!t->gameObject() || !t->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, t->gameObject()->layer()))
-            continue;
-        auto& cache = Terrains()[t];
-        t->EnsureGenerated();
-        if (cache.id != t->GetInstanceID() || cache.version != t->heightsVersion()) {
-            cache.id = t->GetInstanceID();
-            cache.version = t->heightsVersion();
-            TerrainSource src;
-            src.size = t->size;
-            src.resolution = t->resolution;
-            src.heights = &t->heights;
-            Vec3 origin = t->transform()->position();
-            float spacing = t->spacing();
-            src.color = [t, origin, spacing](int x, int z, float, Vec3) {
-                return t->ColorAt(origin.x + x * spacing, origin.z + z * (t->resolution > 1 ? t->size.z / float(t->resolution - 1) : 0.f));
-            };
-            cache.mesh.Build(src);
-            cache.depth = WaterDepthFor(*t);
-            // Detail grain about every 12 m whatever the terrain's size.
-            TerrainMaterial()->SetMainTextureScale({std::max(1.f, t->size.x / 12.f), std::max(1.f, t->size.z / 12.f)});
-        }
-        dev->SetWaterDepth(cache.depth);
-        Vec3 origin = t->transform()->position();
-        Mat4 model = glm::translate(Mat4(1.f), origin);
-        // The quality levels set the pixel error: 50 (fine) .. 200 (coarse), 100 normal.
-        float detail = gTerrainDetail * 100.f / std::max(t->heightmapPixelError, 1.f);
-        float cd = cullDistance(t->gameObject()->layer());
-        for (auto& ch : cache.mesh.chunks()) {
-            Vec3 c = origin + ch.center;
-            float d = glm::length(c - camPos);
-            if (d - ch.radius > cd || !fr.Sphere(c, ch.radius)) {
+    void CollectProps() {
+        // Which objects turn to the camera.
+        std::unordered_map<const GameObject*, bool> facing;
+        for (Billboard* b : Billboard::Registry())
+            if (b->gameObject() && b->isActiveAndEnabled()) facing[b->gameObject()] = b->vertical;
+        for (MeshRenderer* r : MeshRenderer::Registry()) {
+            GameObject* go = r->gameObject();
+            if (!go || !r->isActiveAndEnabled() || !Visible(go)) continue;
+            MeshFilter* mf = r->filter();
+            if (!mf) continue;
+            Mat4 local;
+            Mesh* mesh = mf->renderMesh(local);
+            if (!mesh || mesh->indices.empty()) continue;
+            Mat4 model = r->transform()->localToWorldMatrix();
+            auto fit = facing.find(go);
+            if (fit != facing.end()) model = FacingModel(model, camRot_, fit->second, camPos_);
+            model = model * local;
+            const Bounds& b = mesh->bounds();
+            Vec3 c = Vec3(model * Vec4(b.center(), 1.f));
+            float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+            float rad = b.radius() * s;
+            float d = glm::length(c - camPos_);
+            if (d - rad > CullDistance(go->layer()) || !fr_.Sphere(c, rad)) {
                 ++gStats.culled;
                 continue;
             }
-            int level = cache.mesh.LevelFor(ch, d, detail);
-            Mesh& m = cache.mesh.LevelMesh(ch, level);
-            opaque.push_back({&m, TerrainMaterial().get(), model, d, 0});
+            const Material* mat = r->sharedMaterial().get();
+            Item it{mesh, mat, model, d, mat->renderQueue};
+            it.instanced = !mat->isTransparent();
+            (mat->isTransparent() ? transparent() : opaque()).push_back(it);
         }
     }
 
-    // Dynamic geometry: particles, blob shadows, text, flares.
-    struct Dyn {
-        std::vector<Vertex> v;
-        std::vector<uint32_t> i;
-        const Material* mat;
-    };
-    std::vector<Dyn> dyn;
-    for (ParticleSystem* ps : ParticleSystem::Registry()) {
-        GameObject* go = ps->gameObject();
-        if (!go || !ps->isActiveAndEnabled() || ps->particleCount() == 0 || !LayerVisible(cam->cullingMask, go->layer()))
-            continue;
-        Vec3 p = ps->transform()->position();
-        float d = glm::length(p - camPos);
-        if (d > cullDistance(go->layer()) + 50.f) continue;
-        Dyn dd;
-        ps->BuildQuads(camPos, camRight, camUp, dd.v, dd.i);
-        if (dd.i.empty()) continue;
-        dd.mat = &ps->renderMaterial();
-        transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, dd.mat->renderQueue, int(dyn.size())});
-        dyn.push_back(std::move(dd));
+    void CollectTerrain() {
+        for (Terrain* t : Terrain::activeTerrains()) {
+            if (!t->gameObject() || !t->isActiveAndEnabled() || !Visible(t->gameObject())) continue;
+            TerrainCache& cache = UpToDate(*t);
+            dev_->SetWaterDepth(cache.depth);
+            Vec3 origin = t->transform()->position();
+            Mat4 model = glm::translate(Mat4(1.f), origin);
+            // The quality levels set the pixel error: 50 (fine) .. 200 (coarse), 100 normal.
+            // Distances grow with the square root: the fine level's full detail out to 600 m
+            // was a third of the triangles of a town view for what a few pixels show.
+            float detail = gTerrainDetail * std::sqrt(100.f / std::max(t->heightmapPixelError, 1.f));
+            float cd = CullDistance(t->gameObject()->layer());
+            for (auto& ch : cache.mesh.chunks()) {
+                Vec3 c = origin + ch.center;
+                float d = glm::length(c - camPos_);
+                if (d - ch.radius > cd || !fr_.Sphere(c, ch.radius)) {
+                    ++gStats.culled;
+                    continue;
+                }
+                int level = cache.mesh.LevelFor(ch, d, detail);
+                Mesh& m = cache.mesh.LevelMesh(ch, level);
+                opaque().push_back({&m, TerrainMaterial().get(), model, d, 0});
+            }
+        }
     }
-    auto quad = [](Dyn& dd, Vec3 c, Vec3 ax, Vec3 ay, Vec3 n, Vec4 col) {
-        uint32_t b = uint32_t(dd.v.size());
-        dd.v.push_back({c - ax - ay, n, {0, 0}, col});
-        dd.v.push_back({c + ax - ay, n, {1, 0}, col});
-        dd.v.push_back({c + ax + ay, n, {1, 1}, col});
-        dd.v.push_back({c - ax + ay, n, {0, 1}, col});
-        dd.i.insert(dd.i.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-    };
-    for (BlobShadow* bs : BlobShadow::Registry()) {
-        GameObject* go = bs->gameObject();
-        if (!go || !bs->isActiveAndEnabled() || !LayerVisible(cam->cullingMask, go->layer())) continue;
-        Transform* t = bs->transform();
-        Vec3 up = t->up(), p = t->position() + up * bs->lift;
-        float d = glm::length(p - camPos);
-        float r = std::max(bs->size.x, bs->size.y);
-        if (d - r > cullDistance(go->layer()) || !fr.Sphere(p, r)) continue;
-        Dyn dd;
-        Vec3 ls = t->lossyScale();
-        quad(dd, p, t->right() * (bs->size.x * 0.5f * ls.x), t->forward() * (bs->size.y * 0.5f * ls.z), up, Vec4(1.f));
-        dd.mat = bs->sharedMaterial().get();
-        transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, dd.mat->renderQueue - 1, int(dyn.size())});
-        dyn.push_back(std::move(dd));
+
+    void CollectDynamic() {
+        CollectParticles();
+        CollectBlobShadows();
+        CollectTexts();
+        CollectFlares();
     }
-    for (TextMesh* tm : TextMesh::Registry()) {
-        GameObject* go = tm->gameObject();
-        if (!go || !tm->isActiveAndEnabled() || tm->text.empty() || !LayerVisible(cam->cullingMask, go->layer())) continue;
-        Transform* t = tm->transform();
-        Vec3 p = t->position();
-        float d = glm::length(p - camPos);
-        if (d > cullDistance(go->layer())) continue;
-        Vec2 size;
-        std::shared_ptr<Texture> tex = tm->textTexture(size);
-        if (!tex || size.x <= 0) continue;
-        Vec3 ls = t->lossyScale();
-        Quat rot = tm->faceCamera ? camRot : t->rotation();
-        Vec3 rx = rot * Vec3(1, 0, 0), ry = rot * Vec3(0, 1, 0);
-        Vec3 ax = rx * (size.x * 0.5f * ls.x), ay = ry * (size.y * 0.5f * ls.y);
-        // Anchor: the point of the text block placed at the object.
-        const std::string& a = tm->anchor;
-        Vec3 c = p;
-        if (a.find("left") != std::string::npos) c += ax;
-        else if (a.find("right") != std::string::npos) c -= ax;
-        if (a.find("upper") != std::string::npos) c -= ay;
-        else if (a.find("lower") != std::string::npos) c += ay;
-        if (!fr.Sphere(c, glm::length(ax) + glm::length(ay))) continue;
-        Dyn dd;
-        quad(dd, c, ax, ay, rot * Vec3(0, 0, -1), Vec4(1.f));
-        Material* m = tm->material();
-        m->color = tm->color;
-        m->SetMainTexture(tex);
-        dd.mat = m;
-        transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, dd.mat->renderQueue, int(dyn.size())});
-        dyn.push_back(std::move(dd));
+
+    void DrawOpaque() {
+        auto& opaque = this->opaque();
+        // Front to back: the rasteriser skips the pixels already covered.
+        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
+        // Props are grouped by mesh and look, each group one instanced draw, groups in the
+        // order of their nearest member.
+        struct Group {
+            Mesh* mesh;
+            const Material* mat;
+            bool mirrored;
+            float nearest;
+            std::vector<RenderDevice::Instance> inst;
+        };
+        static std::vector<Group> groups;
+        static std::unordered_map<uint64_t, size_t> groupOf;
+        static std::vector<size_t> order;  // draw order: groups (tagged) and single items
+        size_t groupCount = 0;
+        groupOf.clear();
+        order.clear();
+        for (size_t i = 0; i < opaque.size(); ++i) {
+            Item& it = opaque[i];
+            if (!it.instanced) {
+                order.push_back(i << 1);
+                continue;
+            }
+            bool mirrored = glm::determinant(glm::mat3(it.model)) < 0;
+            uint64_t key = LookHash(*it.mat) ^ (uint64_t(reinterpret_cast<uintptr_t>(it.mesh)) * 0x9E3779B97F4A7C15ull) ^
+                           (mirrored ? 0x5bd1e995ull : 0);
+            auto [g, fresh] = groupOf.try_emplace(key, groupCount);
+            if (fresh) {
+                if (groupCount == groups.size()) groups.emplace_back();
+                Group& ng = groups[groupCount++];
+                ng.mesh = it.mesh;
+                ng.mat = it.mat;
+                ng.mirrored = mirrored;
+                ng.nearest = it.dist;
+                ng.inst.clear();
+                order.push_back((g->second << 1) | 1);
+            }
+            Color c = it.mat->color;
+            groups[g->second].inst.push_back({it.model, Vec4(c.r, c.g, c.b, c.a)});
+        }
+        for (size_t o : order) {
+            if (o & 1) {
+                Group& g = groups[o >> 1];
+                dev_->DrawInstanced(*g.mesh, *g.mat, g.inst.data(), int(g.inst.size()), g.mirrored);
+            } else {
+                Item& it = opaque[o >> 1];
+                dev_->DrawMesh(*it.mesh, *it.mat, it.model);
+            }
+        }
     }
+
+    void DrawSky() {
+        if (cam_->clearFlags != CameraClearFlags::Skybox) return;
+        dev_->DrawSky(V3(RenderSettings::skyTop), V3(RenderSettings::skyHorizon), V3(RenderSettings::skyGround),
+                      RenderSettings::skyTint);
+    }
+
+    void DrawTransparent() {
+        auto& transparent = this->transparent();
+        std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            return a.dist > b.dist;
+        });
+        for (auto& it : transparent) {
+            if (it.dynamic >= 0) dev_->DrawDynamic(dyn_[it.dynamic].v, dyn_[it.dynamic].i, *it.mat);
+            else dev_->DrawMesh(*it.mesh, *it.mat, it.model);
+        }
+    }
+
+private:
+    // Kept from frame to frame so that their memory is reused.
+    static std::vector<Item>& opaque() {
+        static std::vector<Item> v;
+        return v;
+    }
+    static std::vector<Item>& transparent() {
+        static std::vector<Item> v;
+        return v;
+    }
+
+public:
+    static void BeginCollecting() {
+        opaque().clear();
+        transparent().clear();
+    }
+
+private:
+    bool Visible(const GameObject* go) const { return LayerVisible(cam_->cullingMask, go->layer()); }
+
+    float CullDistance(int layer) const {
+        float d = cam_->GetLayerCullDistance(layer);
+        return d > 0.f ? std::min(d, farClip_) : farClip_;
+    }
+
+    // The sun (the first enabled directional light) and the nearest spot and point lights.
+    void GatherLights(Environment& env) const {
+        bool sunFound = false;
+        std::vector<std::pair<float, LightData>> local;
+        for (Light* l : Light::Registry()) {
+            if (!l->gameObject() || !l->isActiveAndEnabled()) continue;
+            if (!Visible(l->gameObject())) continue;
+            Transform* t = l->transform();
+            Vec3 col = V3(l->color) * l->intensity;
+            if (l->lightType() == LightType::Directional) {
+                if (!sunFound) {
+                    env.sunDirection = t->forward();
+                    env.sunColor = col;
+                    sunFound = true;
+                }
+                continue;
+            }
+            LightData d;
+            d.position = t->position();
+            d.range = l->range;
+            d.color = col;
+            d.direction = t->forward();
+            d.spot = l->lightType() == LightType::Spot;
+            float half = glm::radians(std::clamp(l->spotAngle, 1.f, 179.f) * 0.5f);
+            d.cosOuter = std::cos(half);
+            d.cosInner = std::cos(half * 0.8f);
+            float dist = glm::length(d.position - camPos_) - d.range;
+            if (dist > farClip_ || !fr_.Sphere(d.position, d.range)) continue;
+            local.push_back({dist, d});
+        }
+        std::sort(local.begin(), local.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < local.size() && i < size_t(RenderDevice::kMaxLights); ++i) env.lights.push_back(local[i].second);
+    }
+
+    static CloudLayer Clouds() {
+        CloudLayer cl;
+        if (RenderSettings::clouds.empty()) return cl;
+        static std::string loadedName;
+        static std::shared_ptr<Texture> loaded;
+        if (loadedName != RenderSettings::clouds) {
+            loadedName = RenderSettings::clouds;
+            loaded = Resources::Load<Texture>(loadedName);
+            if (!loaded) Log::Error("Sky: cloud texture \"{}\" not found; clear sky", loadedName);
+        }
+        cl.texture = loaded;
+        cl.cover = RenderSettings::cloudCover;
+        cl.scale = RenderSettings::cloudScale;
+        Vec2 w = RenderSettings::cloudWind * Time::time();
+        cl.drift = w - glm::floor(w);
+        return cl;
+    }
+
+    // The terrain's chunk meshes and water-depth texture, rebuilt when its heights change.
+    static TerrainCache& UpToDate(Terrain& t) {
+        auto& cache = Terrains()[&t];
+        t.EnsureGenerated();
+        if (cache.id == t.GetInstanceID() && cache.version == t.heightsVersion()) return cache;
+        cache.id = t.GetInstanceID();
+        cache.version = t.heightsVersion();
+        TerrainSource src;
+        src.size = t.size;
+        src.resolution = t.resolution;
+        src.heights = &t.heights;
+        Vec3 origin = t.transform()->position();
+        float spacing = t.spacing();
+        Terrain* tp = &t;
+        src.color = [tp, origin, spacing](int x, int z, float, Vec3) {
+            return tp->ColorAt(origin.x + x * spacing,
+                               origin.z + z * (tp->resolution > 1 ? tp->size.z / float(tp->resolution - 1) : 0.f));
+        };
+        cache.mesh.Build(src);
+        cache.depth = WaterDepthFor(t);
+        // Detail grain about every 12 m whatever the terrain's size.
+        TerrainMaterial()->SetMainTextureScale({std::max(1.f, t.size.x / 12.f), std::max(1.f, t.size.z / 12.f)});
+        return cache;
+    }
+
+    void AddDynamic(Dyn&& dd, float dist, int queue) {
+        transparent().push_back({nullptr, dd.mat, Mat4(1.f), dist, queue, int(dyn_.size())});
+        dyn_.push_back(std::move(dd));
+    }
+
+    void CollectParticles() {
+        for (ParticleSystem* ps : ParticleSystem::Registry()) {
+            GameObject* go = ps->gameObject();
+            if (!go || !ps->isActiveAndEnabled() || ps->particleCount() == 0 || !Visible(go)) continue;
+            Vec3 p = ps->transform()->position();
+            float d = glm::length(p - camPos_);
+            if (d > CullDistance(go->layer()) + 50.f) continue;
+            Dyn dd;
+            ps->BuildQuads(camPos_, camRight_, camUp_, dd.v, dd.i);
+            if (dd.i.empty()) continue;
+            dd.mat = &ps->renderMaterial();
+            AddDynamic(std::move(dd), d, dd.mat->renderQueue);
+        }
+    }
+
+    void CollectBlobShadows() {
+        for (BlobShadow* bs : BlobShadow::Registry()) {
+            GameObject* go = bs->gameObject();
+            if (!go || !bs->isActiveAndEnabled() || !Visible(go)) continue;
+            Transform* t = bs->transform();
+            Vec3 up = t->up(), p = t->position() + up * bs->lift;
+            float d = glm::length(p - camPos_);
+            float r = std::max(bs->size.x, bs->size.y);
+            if (d - r > CullDistance(go->layer()) || !fr_.Sphere(p, r)) continue;
+            Dyn dd;
+            Vec3 ls = t->lossyScale();
+            Quad(dd, p, t->right() * (bs->size.x * 0.5f * ls.x), t->forward() * (bs->size.y * 0.5f * ls.z), up, Vec4(1.f));
+            dd.mat = bs->sharedMaterial().get();
+            AddDynamic(std::move(dd), d, dd.mat->renderQueue - 1);
+        }
+    }
+
+    void CollectTexts() {
+        for (TextMesh* tm : TextMesh::Registry()) {
+            GameObject* go = tm->gameObject();
+            if (!go || !tm->isActiveAndEnabled() || tm->text.empty() || !Visible(go)) continue;
+            Transform* t = tm->transform();
+            Vec3 p = t->position();
+            float d = glm::length(p - camPos_);
+            if (d > CullDistance(go->layer())) continue;
+            Vec2 size;
+            std::shared_ptr<Texture> tex = tm->textTexture(size);
+            if (!tex || size.x <= 0) continue;
+            Vec3 ls = t->lossyScale();
+            Quat rot = tm->faceCamera ? camRot_ : t->rotation();
+            Vec3 rx = rot * Vec3(1, 0, 0), ry = rot * Vec3(0, 1, 0);
+            Vec3 ax = rx * (size.x * 0.5f * ls.x), ay = ry * (size.y * 0.5f * ls.y);
+            // Anchor: the point of the text block placed at the object.
+            const std::string& a = tm->anchor;
+            Vec3 c = p;
+            if (a.find("left") != std::string::npos) c += ax;
+            else if (a.find("right") != std::string::npos) c -= ax;
+            if (a.find("upper") != std::string::npos) c -= ay;
+            else if (a.find("lower") != std::string::npos) c += ay;
+            if (!fr_.Sphere(c, glm::length(ax) + glm::length(ay))) continue;
+            Dyn dd;
+            Quad(dd, c, ax, ay, rot * Vec3(0, 0, -1), Vec4(1.f));
+            Material* m = tm->material();
+            m->color = tm->color;
+            m->SetMainTexture(tex);
+            dd.mat = m;
+            AddDynamic(std::move(dd), d, dd.mat->renderQueue);
+        }
+    }
+
     // Flares: only for cameras whose flare layer is on (or that have none).
-    FlareLayer* fl = cam->GetComponent<FlareLayer>();
-    if (!fl || fl->enabled()) {
-        float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f) * 0.5f));
+    void CollectFlares() {
+        FlareLayer* fl = cam_->GetComponent<FlareLayer>();
+        if (fl && !fl->enabled()) return;
+        float tanHalf = std::tan(glm::radians(std::clamp(cam_->fieldOfView, 1.f, 179.f) * 0.5f));
         for (LensFlare* f : LensFlare::Registry()) {
             GameObject* go = f->gameObject();
-            if (!go || !f->isActiveAndEnabled() || f->brightness <= 0.f || !LayerVisible(cam->cullingMask, go->layer()))
-                continue;
+            if (!go || !f->isActiveAndEnabled() || f->brightness <= 0.f || !Visible(go)) continue;
             Vec3 p = f->transform()->position();
-            Vec3 to = p - camPos;
+            Vec3 to = p - camPos_;
             float d = glm::length(to);
-            if (d > farClip || glm::dot(to, camRot * Vec3(0, 0, 1)) <= cam->nearClip) continue;
+            if (d > farClip_ || glm::dot(to, camRot_ * Vec3(0, 0, 1)) <= cam_->nearClip) continue;
             // Pulled a little towards the camera so the fixture it sits in does not hide it.
             Vec3 c = p - to / std::max(d, 1e-4f) * std::min(d * 0.1f, 1.5f);
-            float dc = glm::length(c - camPos);
+            float dc = glm::length(c - camPos_);
             // Brighter flares grow, but gently: a beacon pulsing up to 6 stays a glow, not a wall.
             float half = f->size * std::sqrt(std::min(f->brightness, 16.f)) * dc * tanHalf;
             Dyn dd;
             Vec4 col(f->color.r, f->color.g, f->color.b, std::min(1.f, f->color.a * f->brightness));
-            quad(dd, c, camRight * half, camUp * half, -(camRot * Vec3(0, 0, 1)), col);
+            Quad(dd, c, camRight_ * half, camUp_ * half, -(camRot_ * Vec3(0, 0, 1)), col);
             dd.mat = &f->flareMaterial();
-            transparent.push_back({nullptr, dd.mat, Mat4(1.f), d, 1000, int(dyn.size())});
-            dyn.push_back(std::move(dd));
+            AddDynamic(std::move(dd), d, 1000);
         }
     }
 
-    // Opaque front to back (the rasteriser skips hidden pixels), transparent back to front.
-    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        return a.dist > b.dist;
-    });
-    // Opaque props: grouped by mesh and look, each group one instanced draw, groups in the
-    // order of their nearest member.
-    struct Group {
-        Mesh* mesh;
-        const Material* mat;
-        bool mirrored;
-        float nearest;
-        std::vector<RenderDevice::Instance> inst;
-    };
-    static std::vector<Group> groups;
-    static std::unordered_map<uint64_t, size_t> groupOf;
-    static std::vector<size_t> order;  // draw order: groups (tagged) and single items
-    size_t groupCount = 0;
-    groupOf.clear();
-    order.clear();
-    for (size_t i = 0; i < opaque.size(); ++i) {
-        Item& it = opaque[i];
-        if (!it.instanced) {
-            order.push_back(i << 1);
-            continue;
-        }
-        bool mirrored = glm::determinant(glm::mat3(it.model)) < 0;
-        uint64_t key = LookHash(*it.mat) ^ (uint64_t(reinterpret_cast<uintptr_t>(it.mesh)) * 0x9E3779B97F4A7C15ull) ^
-                       (mirrored ? 0x5bd1e995ull : 0);
-        auto [g, fresh] = groupOf.try_emplace(key, groupCount);
-        if (fresh) {
-            if (groupCount == groups.size()) groups.emplace_back();
-            Group& ng = groups[groupCount++];
-            ng.mesh = it.mesh;
-            ng.mat = it.mat;
-            ng.mirrored = mirrored;
-            ng.nearest = it.dist;
-            ng.inst.clear();
-            order.push_back((g->second << 1) | 1);
-        }
-        Color c = it.mat->color;
-        groups[g->second].inst.push_back({it.model, Vec4(c.r, c.g, c.b, c.a)});
-    }
-    for (size_t o : order) {
-        if (o & 1) {
-            Group& g = groups[o >> 1];
-            dev->DrawInstanced(*g.mesh, *g.mat, g.inst.data(), int(g.inst.size()), g.mirrored);
-        } else {
-            Item& it = opaque[o >> 1];
-            dev->DrawMesh(*it.mesh, *it.mat, it.model);
-        }
-    }
-    if (cam->clearFlags == CameraClearFlags::Skybox)
-        dev->DrawSky(V3(RenderSettings::skyTop), V3(RenderSettings::skyHorizon), V3(RenderSettings::skyGround),
-                     RenderSettings::skyTint);
-    for (auto& it : transparent) {
-        if (it.dynamic >= 0) dev->DrawDynamic(dyn[it.dynamic].v, dyn[it.dynamic].i, *it.mat);
-        else dev->DrawMesh(*it.mesh, *it.mat, it.model);
-    }
+    Camera* cam_;
+    RenderDevice* dev_;
+    Vec3 camPos_{0.f}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
+    Quat camRot_{1, 0, 0, 0};
+    Frustum fr_{};
+    float farClip_ = 1000.f;
+    std::vector<Dyn> dyn_;
+};
+
+}  // namespace
+
+void RenderSystem::RenderCamera(Camera* cam, bool first) {
+    CameraPass pass(cam, RenderDevice::Get());
+    pass.SetUpView();
+    pass.Clear(first);
+    pass.SetUpEnvironment();
+    CameraPass::BeginCollecting();
+    pass.CollectProps();
+    pass.CollectTerrain();
+    pass.CollectDynamic();
+    pass.DrawOpaque();
+    pass.DrawSky();
+    pass.DrawTransparent();
 }
-
 void RenderSystem::EndGUI() {
     RenderDevice* dev = RenderDevice::Get();
     if (!dev || !Engine::Drawing()) return;
@@ -607,7 +710,7 @@ void RenderSystem::EndGUI() {
     }
     int w = dev->width(), h = dev->height();
     dev->BeginGui(w, h);
-    // Glyph pages as RGBA textures (white, coverage in alpha), refreshed when they change.
+    // Glyph pages as coverage textures (white, coverage in alpha), refreshed when they change.
     auto& pages = GlyphPageTextures();
     auto pageTexture = [&](int i) -> Texture* {
         auto& atlas = GlyphAtlas::Instance();
@@ -616,17 +719,12 @@ void RenderSystem::EndGUI() {
         AtlasPage& pg = atlas.Page(i);
         auto& slot = pages[size_t(i)];
         if (!slot.second || slot.first != pg.version) {
-            std::vector<uint8_t> rgba(pg.pixels.size() * 4);
-            for (size_t k = 0; k < pg.pixels.size(); ++k) {
-                rgba[k * 4] = rgba[k * 4 + 1] = rgba[k * 4 + 2] = 255;
-                rgba[k * 4 + 3] = pg.pixels[k];
-            }
             if (!slot.second) {
                 slot.second = std::make_shared<Texture>();
                 slot.second->wrap = Texture::Wrap::Clamp;
                 slot.second->mipmaps = false;
             }
-            slot.second->SetPixels(pg.width, pg.height, std::move(rgba));
+            slot.second->SetAlphaPixels(pg.width, pg.height, pg.pixels);
             slot.first = pg.version;
         }
         return slot.second.get();

@@ -26,6 +26,20 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(rgba);
+    alphaOnly_ = false;
+    ++version_;
+}
+
+void Texture::SetAlphaPixels(int w, int h, std::vector<uint8_t> alpha) {
+    if (w <= 0 || h <= 0 || alpha.size() != size_t(w) * size_t(h)) {
+        Log::Error("Texture \"{}\": bad coverage image {}x{} with {} bytes; using 1x1 white", name_, w, h, alpha.size());
+        SetPixels(1, 1, {255, 255, 255, 255});
+        return;
+    }
+    width_ = w;
+    height_ = h;
+    pixels_ = std::move(alpha);
+    alphaOnly_ = true;
     ++version_;
 }
 
@@ -33,12 +47,17 @@ Color Texture::GetPixel(int x, int y) const {
     if (pixels_.empty()) return Color::White();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
+    if (alphaOnly_) return {1.f, 1.f, 1.f, pixels_[size_t(y) * width_ + x] / 255.f};
     const uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (alphaOnly_) {
+        pixels_[size_t(y) * width_ + x] = uint8_t(std::lround(std::clamp(c.a, 0.f, 1.f) * 255.f));
+        return;
+    }
     uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
     auto q = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     p[0] = q(c.r);
@@ -135,7 +154,13 @@ void Texture::Bind(int unit) {
     glBindTexture(GL_TEXTURE_2D, id_);
     if (uploaded_ != version_) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        if (alphaOnly_) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        }
         GLint wrapMode = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);

@@ -29,6 +29,10 @@ public:
     void SetPixel(int x, int y, Color c);
     // Replaces the image (dimensions may change); re-uploaded on next use.
     void SetPixels(int w, int h, std::vector<uint8_t> rgba);
+    // A white image whose only channel is its coverage, one byte a pixel (glyph pages): a
+    // quarter of the memory of RGBA on both sides of the upload. Reads as (1, 1, 1, a).
+    void SetAlphaPixels(int w, int h, std::vector<uint8_t> alpha);
+    bool alphaOnly() const { return alphaOnly_; }
     void Apply() { ++version_; }
 
     Wrap wrap = Wrap::Repeat;
@@ -52,6 +56,7 @@ private:
     std::string name_;
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
+    bool alphaOnly_ = false;
     uint32_t version_ = 1, uploaded_ = 0;
     uint32_t id_ = 0;
     unsigned generation_ = 0;

@@ -95,10 +95,28 @@ std::shared_ptr<Font> Font::Load(const std::string& name) {
 
 // ---------------------------------------------------------------- FontChain
 
+bool FontChain::OpenNext() {
+    while (next_ < pending_.size()) {
+        const Pending& p = pending_[next_++];
+        FontLibrary& lib = FontLibrary::Instance();
+        FontFace* f = p.family.empty() ? lib.OpenFile(p.path, p.index) : lib.MatchFamily(p.family, p.style, true);
+        if (!f || std::find(faces_.begin(), faces_.end(), f) != faces_.end()) continue;
+        faces_.push_back(f);
+        ready_.store(faces_.size(), std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
 FontFace* FontChain::FaceFor(uint32_t cp) {
-    for (FontFace* f : faces_)
-        if (f->Has(cp)) return f;
+    const size_t ready = ready_.load(std::memory_order_acquire);
+    for (size_t i = 0; i < ready; ++i)
+        if (faces_[i]->Has(cp)) return faces_[i];
     std::lock_guard lk(mutex_);
+    for (size_t i = ready; i < faces_.size(); ++i)
+        if (faces_[i]->Has(cp)) return faces_[i];
+    while (OpenNext())
+        if (faces_.back()->Has(cp)) return faces_.back();
     if (auto it = extra_.find(cp); it != extra_.end()) return it->second;
     FontFace* f = FontLibrary::Instance().MatchCodepoint(cp, wantBold ? FontStyle::Bold : FontStyle::Normal);
     if (f && !f->Has(cp)) f = nullptr;
@@ -268,9 +286,15 @@ FontChain* FontLibrary::Chain(const Font& font, FontStyle style) {
     };
     // The font's own families; the first one may be a substitute so that a chain never
     // starts empty on a machine without it.
+    for (auto& fam : FallbackFamilies()) chain->pending_.push_back({fam, {}, 0, style});
+    for (auto& [path, index] : extraFiles_) chain->pending_.push_back({{}, path, index, style});
+    chain->faces_.reserve(font.families().size() + chain->pending_.size());
     for (size_t i = 0; i < font.families().size(); ++i) add(MatchFamily(font.families()[i], style, i > 0));
-    for (auto& fam : FallbackFamilies()) add(MatchFamily(fam, style, true));
-    for (auto& [path, index] : extraFiles_) add(OpenFile(path, index));
+    chain->ready_.store(chain->faces_.size(), std::memory_order_release);
+    if (chain->faces_.empty()) {
+        std::lock_guard clk(chain->mutex_);
+        chain->OpenNext();  // the chain never starts empty while any fallback exists
+    }
     if (chain->faces_.empty()) {
         if (!noFonts_) Log::Error("No font found for '{}' (is fontconfig set up and a font installed?)", font.name());
         noFonts_ = true;

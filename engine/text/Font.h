@@ -8,6 +8,7 @@
 // and a code point that none of them covers is looked up in fontconfig by character set.
 #include <cstdint>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -86,6 +87,8 @@ private:
 // draws it.
 class FontChain {
 public:
+    // The faces opened so far: the fallbacks open one by one, in order, the first time a
+    // code point is not found in the faces before them (a large CJK face costs megabytes).
     const std::vector<FontFace*>& faces() const { return faces_; }
     FontFace* primary() const { return faces_.empty() ? nullptr : faces_.front(); }
     // Face that draws `codepoint`: the first of the chain that has it, then a face found by
@@ -97,7 +100,20 @@ public:
 
 private:
     friend class FontLibrary;
+    struct Pending {
+        std::string family;  // empty: the file below
+        std::string path;
+        int index = 0;
+        FontStyle style{};
+    };
+    // Opens the next fallback (under mutex_); false when none is left.
+    bool OpenNext();
+    // Reserved up front so that readers never see the vector move: faces_[0, ready_) may be
+    // read without the lock.
     std::vector<FontFace*> faces_;
+    std::atomic<size_t> ready_{0};
+    std::vector<Pending> pending_;
+    size_t next_ = 0;
     std::unordered_map<uint32_t, FontFace*> extra_;
     std::mutex mutex_;
 };

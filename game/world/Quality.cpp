@@ -1,6 +1,7 @@
 #include "game/world/Quality.h"
 
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
 
 #include <cmath>
 #include "engine/core/GameObject.h"
@@ -27,6 +28,7 @@ void ManageQuality::Reflect(TypeBuilder<ManageQuality>& t) {
         .Field("GrassDistance_C", &ManageQuality::GrassDistance_C)
         .Field("CameraDistance_C", &ManageQuality::CameraDistance_C)
         .Field("ObjectDistance_C", &ManageQuality::ObjectDistance_C)
+        .Field("RenderScale_C", &ManageQuality::RenderScale_C)
         .Field("mainCamera", &ManageQuality::mainCamera);
 }
 
@@ -52,6 +54,7 @@ void ManageQuality::SetQuality(float i) {
     GrassDistance = AnselUtils::QualityToV3(GrassDistance_C);
     CameraDistance = AnselUtils::QualityToV3(CameraDistance_C);
     ObjectDistance = AnselUtils::QualityToV3(ObjectDistance_C);
+    RenderScale = AnselUtils::QualityToV3(RenderScale_C);
     Anisotropic = true;
     for (Terrain* t : FindObjectsOfType<Terrain>(true)) {
         t->heightmapPixelError = PixelError;
@@ -65,6 +68,8 @@ void ManageQuality::SetQuality(float i) {
     Config::ObjectDistance = ObjectDistance;
     // The sea's waves cost a software renderer dearly: plain water on the fast level.
     RenderSettings::waterDetail = i <= 0.f ? 0 : 1;
+    // Pixels are what a software renderer pays for: the lower levels draw fewer of them.
+    RenderSystem::SetResolutionScale(RenderScale);
     if (!mainCamera) mainCamera = Camera::main();
     if (mainCamera) mainCamera->farClip = CameraDistance;
 }

@@ -24,9 +24,11 @@ public:
     wf::Vec3 GrassDistance_C{0, 0, 150};
     wf::Vec3 CameraDistance_C{1500, 2500, 2500};
     wf::Vec3 ObjectDistance_C{300, 500, 550};
+    // The 3D view's resolution as a fraction of the window's (the HUD stays sharp).
+    wf::Vec3 RenderScale_C{0.6f, 0.8f, 1.f};
     // Values of the level in force.
     float PixelError = 0, BaseMapDistance = 0, TreeDistance = 0, TreeBillboard = 0, TreeFadeBillboard = 0,
-          GrassDistance = 0, CameraDistance = 0, ObjectDistance = 0;
+          GrassDistance = 0, CameraDistance = 0, ObjectDistance = 0, RenderScale = 1;
     std::vector<wf::Terrain*> allTerrain;
     wf::Ptr<wf::Camera> mainCamera;
 

@@ -7,6 +7,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/gui/DrawList.h"
 #include "engine/render/Effects.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "gl_fixture.h"
 
@@ -94,4 +95,37 @@ TEST_F(GlFixture, TextMeshDrawsItsTextInTheWorld) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) lit += At(x, y).g > 100;
     EXPECT_EQ(lit, 0);
+}
+
+namespace {
+// A one-pixel white line down the overlay at an odd column.
+class HairlineProbe : public wf::Component {
+public:
+    void OnGUI() override {
+        wf::DrawQuad line;
+        line.rect = wf::Rect(81, 0, 1, float(kH));
+        line.color = wf::Color(1, 1, 1, 1);
+        wf::GuiDrawList().quads.push_back(line);
+    }
+};
+}  // namespace
+WF_COMPONENT(HairlineProbe)
+
+TEST_F(GlFixture, OverlayStaysSharpWhenTheViewIsDrawnAtReducedResolution) {
+    json probe = {{"name", "Probe"}, {"components", {{{"type", "HairlineProbe"}}}}};
+    // A red box behind the line fills the view, so that the scaled 3D view shows under it.
+    ASSERT_TRUE(Load({{"objects", {CameraObject({{"orthographic", true}, {"orthographicSize", 5}}),
+                                   Box("Back", {0, 0, 5}, {{"color", {1, 0, 0, 1}}}, {40, 40, 1}), probe}}}));
+    for (float scale : {1.f, 0.5f}) {
+        wf::RenderSystem::SetResolutionScale(scale);
+        Snap();
+        for (int y : {5, kH / 2, kH - 5}) {
+            // Exactly one column of white, red right beside it: the overlay was not stretched.
+            EXPECT_GT(At(81, y).g, 250) << scale << " " << y;
+            EXPECT_LT(At(80, y).g, 5) << scale << " " << y;
+            EXPECT_LT(At(82, y).g, 5) << scale << " " << y;
+            EXPECT_GT(At(80, y).r, 250) << scale << " " << y;
+        }
+    }
+    wf::RenderSystem::SetResolutionScale(1.f);
 }

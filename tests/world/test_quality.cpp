@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/terrain/Terrain.h"
 #include "game/core/Config.h"
 #include "game/world/Quality.h"
@@ -51,8 +52,8 @@ struct QualityFixture : ::testing::Test {
 TEST_F(QualityFixture, LevelsSetFarPlaneGrassAndCulling) {
     struct Case {
         int quality;
-        float far, objects, density, grass;
-    } cases[] = {{-1, 1500, 300, 0, 0}, {0, 2500, 500, 0, 0}, {1, 2500, 550, 0.4f, 150}};
+        float far, objects, density, grass, scale;
+    } cases[] = {{-1, 1500, 300, 0, 0, 0.6f}, {0, 2500, 500, 0, 0, 0.8f}, {1, 2500, 550, 0.4f, 150, 1.f}};
     for (auto& c : cases) {
         Build(c.quality, {});
         Frames(1);
@@ -61,7 +62,14 @@ TEST_F(QualityFixture, LevelsSetFarPlaneGrassAndCulling) {
         Terrain* t = Terrain::activeTerrain();
         EXPECT_FLOAT_EQ(t->detailObjectDensity, c.density) << c.quality;
         EXPECT_FLOAT_EQ(t->detailObjectDistance, c.grass) << c.quality;
+        EXPECT_FLOAT_EQ(RenderSystem::ResolutionScale(), c.scale) << c.quality;
     }
+    // Changing the level later (the pause screen) applies its scale at once.
+    Build(1, {});
+    Frames(1);
+    Config::Quality = -1;
+    GameObject::Find("Fps")->GetComponent<ManageQuality>()->SetQuality(0.f);
+    EXPECT_FLOAT_EQ(RenderSystem::ResolutionScale(), 0.6f);
 }
 
 TEST_F(QualityFixture, MiniScenerySwitchesAtAThirdOfTheDistance) {
