@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
             if (c.value("name", "") != "Mission") continue;
             c["components"].push_back({{"type", "Tutorial"},
                                        {"ForceHeliPos", "./Mission/ForceHeliPos"},
-                                       {"handTexture", "ui/hand"}});
+                                       {"handTexture", "ui/hand"},
+                                       {"keyTexture", "gui/box"}});
             c["components"][0]["audioStar"] = "./Mission";
             // Two stars along the course, halfway along the second and the fourth leg.
             c["children"].push_back(Star("Star1", (l.rings[0] + l.rings[1]) * 0.5f));

@@ -169,6 +169,8 @@ public:
     float crashLandMaxSpeed() const { return CRASH_LAND_MAXSPEED; }
     float crashMaxSpeed() const { return CRASH_MAXSPEED; }
     wf::Rigidbody* body() const;
+    // The level's input actions (null before a helicopter was created).
+    static ::InputControls* SharedInput() { return sharedInput; }
 
     // Velocity of what the skids stand on (zero on the still ground and in the air).
     wf::Vec3 GroundVelocity() const;

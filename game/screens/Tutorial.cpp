@@ -1,6 +1,9 @@
 #include "game/screens/Tutorial.h"
 
 #include "engine/audio/AudioSource.h"
+#include <cctype>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -12,7 +15,10 @@
 #include "engine/render/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/Application.h"
+#include "engine/input/InputActions.h"
 #include "game/controls/GuiPad.h"
+#include "game/controls/InputControls.h"
 #include "game/controls/ManageGUI.h"
 #include "game/core/AnselUtils.h"
 #include "game/core/Config.h"
@@ -39,6 +45,7 @@ void Tutorial::Reflect(TypeBuilder<Tutorial>& t) {
         .Field("WAITCONTROL", &Tutorial::WAITCONTROL)
         .Field("guiHand", &Tutorial::guiHand)
         .Field("handTexture", &Tutorial::handTexture)
+        .Field("keyTexture", &Tutorial::keyTexture)
         .Field("ForceHeliPos", &Tutorial::ForceHeliPos);
     t.Method("EndTutorial", &Tutorial::EndTutorial).Method("ForcePosition", &Tutorial::ForcePosition);
 }
@@ -159,7 +166,7 @@ void Tutorial::Update() {
 
 // Where the hand points, in screen pixels (origin top-left): the middle of the control the step
 // is about when it is on screen (the camera-drag zone, the left or the right stick), else the
-// place that control has on a phone.
+// side of the screen that control has on a phone, above the instruction line.
 Vec2 Tutorial::HandPoint() const {
     const float w = float(Screen::width()), h = float(Screen::height());
     auto middle = [h](const Rect& zone) { return Vec2(zone.x + zone.width * 0.5f, h - (zone.y + zone.height * 0.5f)); };
@@ -175,7 +182,7 @@ Vec2 Tutorial::HandPoint() const {
         GameObject* obj = left ? myGui->guiLeftPad.get() : myGui->guiRightPad.get();
         if (pad && obj && obj->activeInHierarchy() && pad->touchZone.width > 0.f) return middle(pad->touchZone);
     }
-    return {left ? w * 0.15f : w * 0.85f, h * 0.68f};
+    return {left ? w * 0.15f : w * 0.85f, h * 0.5f};  // above the instruction line
 }
 
 // After every component's frame, so after the input layer wrote the sticks and before the next
@@ -186,6 +193,51 @@ void Tutorial::LateUpdate() {
     if (Step == 8) myHeli->forceForward = 0.f;
 }
 
+namespace {
+// How a key of the input map reads on a key cap: "<Keyboard>/w" -> "W", arrows as arrows.
+std::string KeyCap(const std::string& path) {
+    const std::string prefix = "<Keyboard>/";
+    if (path.rfind(prefix, 0) != 0) return {};
+    const std::string k = path.substr(prefix.size());
+    if (k == "upArrow") return "\u2191";
+    if (k == "downArrow") return "\u2193";
+    if (k == "leftArrow") return "\u2190";
+    if (k == "rightArrow") return "\u2192";
+    std::string out = k;
+    if (!out.empty()) out[0] = char(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
+}
+}  // namespace
+
+std::string Tutorial::KeysOf(bool leftStick, const char* partA, const char* partB) {
+    InputControls* input = HelicopterController::SharedInput();
+    if (!input) return {};
+    InputAction* action = leftStick ? &input->Player().LeftPad().get() : &input->Player().RightPad().get();
+    if (!action || !action->actionMap()) return {};
+    std::string a, b;
+    // The composite's parts (up, down, left, right) are bindings of the map naming the action.
+    for (const InputBinding& binding : action->actionMap()->bindings()) {
+        if (!binding.isPartOfComposite || binding.action != action->name()) continue;
+        const std::string cap = KeyCap(binding.path);
+        if (cap.empty()) continue;
+        if (binding.name == partA && a.empty()) a = cap;
+        if (binding.name == partB && b.empty()) b = cap;
+    }
+    return a.empty() || b.empty() ? std::string() : a + " / " + b;
+}
+
+// On a keyboard the sticks are keys: the keys of the step next to the hand.
+std::string Tutorial::KeyHint() const {
+    if (Application::IsTouchDevice()) return {};
+    switch (Step) {
+        case 4: return KeysOf(true, "up", "down");
+        case 6: return KeysOf(false, "up", "down");
+        case 8:
+        case 10: return KeysOf(false, "left", "right");
+        default: return {};
+    }
+}
+
 void Tutorial::OnGUI() {
     // Not over the pause screen: the hand goes with the flight controls.
     if (!handShown_ || guiHand || !handTexture.get() || !Config::showGUI) return;
@@ -194,6 +246,18 @@ void Tutorial::OnGUI() {
     const float size = 64.f * std::max(Config::HeightRatio, 0.5f);
     const float bob = size * 0.12f * (0.5f + 0.5f * std::sin(Time::time() * 6.f));
     GUI::DrawTexture(Rect(at.x - size * 0.5f, at.y + bob, size, size), handTexture);
+    const std::string keys = KeyHint();
+    if (keys.empty()) return;
+    GUIStyle style = GUI::CurrentSkin().label;
+    style.fontSize = int(std::lround(18.f * std::max(Config::HeightRatio, 0.5f)));
+    style.alignment = TextAnchor::MiddleCenter;
+    const float h = size * 0.6f, w = size * 1.5f;
+    // Beside the hand, on the side towards the middle of the screen.
+    const bool leftHalf = at.x < float(Screen::width()) * 0.5f;
+    const float x = leftHalf ? at.x + size * 0.45f : at.x - size * 0.45f - w;
+    const Rect cap(x, at.y + size * 0.2f, w, h);
+    if (keyTexture.get()) GUI::DrawTexture(cap, keyTexture);
+    GUI::Label(cap, GUIContent(keys), style);
 }
 
 void Tutorial::EndTutorial() {

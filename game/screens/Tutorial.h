@@ -34,6 +34,7 @@ public:
     float WAITCONTROL = 6.f;
     wf::Ptr<wf::GameObject> guiHand;      // the pointing hand (shown over the control to try)
     wf::Res<wf::Texture> handTexture;     // drawn over the control when there is no hand object
+    wf::Res<wf::Texture> keyTexture;      // behind the keys of the step, on a keyboard
     wf::Ptr<wf::Transform> ForceHeliPos;  // where the helicopter goes if the course was not started
     float count0 = 0.f;
     bool once = true;
@@ -56,6 +57,9 @@ public:
     void OnDestroy() override;
     // Where the hand points (screen pixels, origin top-left) in the current step.
     wf::Vec2 HandPoint() const;
+    // The keys of the current step's control on a keyboard ("W / S"), empty on a touch screen
+    // or when the step has none.
+    std::string KeyHint() const;
     static void Reflect(wf::TypeBuilder<Tutorial>& t);
 
 private:
@@ -65,6 +69,7 @@ private:
     void Next();
     // The control rule: true when the step is over.
     bool ControlRule(float dt);
+    static std::string KeysOf(bool leftStick, const char* partA, const char* partB);
     bool handShown_ = false;
 };
 

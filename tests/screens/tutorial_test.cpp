@@ -152,11 +152,20 @@ TEST_F(TutorialFixture, EveryStepPostsItsMessageWithTheHandOverTheControlsToTry)
         int step;
         const std::string* msg;
         bool hand;
+        std::string keys;  // beside the hand on a keyboard, from the input map
     };
-    const Expect table[] = {{0, &lesson->msg1, false}, {1, &lesson->msg2, false},  {2, &lesson->msg22, true},
-                            {3, &lesson->msgOK, false}, {4, &lesson->msg3, true},  {5, &lesson->msgOK, false},
-                            {6, &lesson->msg4, true},   {7, &lesson->msgOK, false}, {8, &lesson->msg5, true},
-                            {9, &lesson->msgOK, false}, {10, &lesson->msg6, true}, {11, &lesson->msg7, false}};
+    const Expect table[] = {{0, &lesson->msg1, false, ""},
+                            {1, &lesson->msg2, false, ""},
+                            {2, &lesson->msg22, true, ""},  // the hand over the middle: drag there
+                            {3, &lesson->msgOK, false, ""},
+                            {4, &lesson->msg3, true, "W / S"},
+                            {5, &lesson->msgOK, false, ""},
+                            {6, &lesson->msg4, true, "\u2191 / \u2193"},
+                            {7, &lesson->msgOK, false, ""},
+                            {8, &lesson->msg5, true, "\u2190 / \u2192"},
+                            {9, &lesson->msgOK, false, ""},
+                            {10, &lesson->msg6, true, "\u2190 / \u2192"},
+                            {11, &lesson->msg7, false, ""}};
     Frames(55);  // the first message comes after a second
     for (const Expect& e : table) {
         SCOPED_TRACE("step " + std::to_string(e.step));
@@ -165,6 +174,9 @@ TEST_F(TutorialFixture, EveryStepPostsItsMessageWithTheHandOverTheControlsToTry)
         EXPECT_FALSE(e.msg->empty());
         EXPECT_EQ(write->msgInstruction, *e.msg);
         EXPECT_EQ(lesson->handShown(), e.hand);
+        if (e.hand) {
+            EXPECT_EQ(lesson->KeyHint(), e.keys);
+        }
         UntilNextStep(20.f, {0.f, 0.f, 0.f, 0.4f});
     }
     EXPECT_EQ(lesson->Step, 12);
