@@ -16,46 +16,17 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
+#include "tests/support/MissionRun.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-struct GameRun {
-    std::vector<json> samples;
-    fs::path profile;
-    std::string log;
-};
+using missionrun::GameRun;
+using missionrun::StoredStars;
 
 GameRun Play(const std::string& launch, const std::string& tag, float seconds) {
-    GameRun r;
-    const std::string base = "wf_search_" + tag + "_" + std::to_string(::getpid());
-    r.profile = fs::temp_directory_path() / base;
-    fs::remove_all(r.profile);
-    const fs::path trace = fs::temp_directory_path() / (base + ".jsonl");
-    r.log = trace.string() + ".log";
-    const std::string cmd = std::string(WF_BINARY) + " --headless " + launch + " --pilot --seconds " + std::to_string(seconds) + " --dt 0.02 --trace " + trace.string() +
-                            " --trace-every 0.5 --profile " + r.profile.string() + " --log-level warn > " + r.log +
-                            " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        json j = json::parse(line, nullptr, false);
-        if (!j.is_discarded() && j.contains("values")) r.samples.push_back(j["values"]);
-    }
-    fs::remove(trace);
-    return r;
-}
-
-int StoredStars(const fs::path& profile, int id) {
-    wf::EngineOptions o;
-    o.headless = true;
-    o.profileDir = profile.string();
-    wf::Engine::Init(o);
-    const int stars = wf::Prefs::GetInt("mission_" + std::to_string(id), 0);
-    wf::Engine::Shutdown();
-    return stars;
+    return missionrun::PlayLaunch(launch + " --pilot", seconds, "search_" + tag);
 }
 
 // Keys a kind's run could have left in the profile (none should be there).

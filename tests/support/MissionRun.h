@@ -24,20 +24,20 @@ struct GameRun {
     std::string log;                      // what the binary printed
 };
 
-// Runs `wrenfield --headless --mission ID <args> --seconds T` at a fixed 0.02 s step, tracing
-// every half second. `tag` keeps the files of parallel tests apart.
-inline GameRun Play(int id, const std::string& args, float seconds, const std::string& tag) {
+// Runs `wrenfield --headless <launch> --seconds T` (launch: "--mission 5 --pilot",
+// "--mission-kind cow --pilot"...) at a fixed 0.02 s step, tracing every half second. `tag`
+// keeps the files of parallel tests apart.
+inline GameRun PlayLaunch(const std::string& launch, float seconds, const std::string& tag) {
     namespace fs = std::filesystem;
     GameRun r;
-    const std::string base = "wf_run_" + tag + std::to_string(id) + "_" + std::to_string(::getpid());
+    const std::string base = "wf_run_" + tag + "_" + std::to_string(::getpid());
     r.profile = fs::temp_directory_path() / base;
     fs::remove_all(r.profile);
     const fs::path trace = fs::temp_directory_path() / (base + ".jsonl");
     r.log = trace.string() + ".log";
-    const std::string cmd = std::string(WF_BINARY) + " --headless --mission " + std::to_string(id) + " " + args +
-                            " --seconds " + std::to_string(seconds) + " --dt 0.02 --trace " + trace.string() +
-                            " --trace-every 0.5 --profile " + r.profile.string() + " --log-level warn > " + r.log +
-                            " 2>&1";
+    const std::string cmd = std::string(WF_BINARY) + " --headless " + launch + " --seconds " + std::to_string(seconds) +
+                            " --dt 0.02 --trace " + trace.string() + " --trace-every 0.5 --profile " +
+                            r.profile.string() + " --log-level warn > " + r.log + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(trace);
     std::string line;
@@ -47,6 +47,11 @@ inline GameRun Play(int id, const std::string& args, float seconds, const std::s
     }
     fs::remove(trace);
     return r;
+}
+
+// Runs `wrenfield --headless --mission ID <args> --seconds T`, as PlayLaunch.
+inline GameRun Play(int id, const std::string& args, float seconds, const std::string& tag) {
+    return PlayLaunch("--mission " + std::to_string(id) + " " + args, seconds, tag + std::to_string(id));
 }
 
 // The stars stored for a mission in a profile.
