@@ -62,6 +62,10 @@ private:
     unsigned generation_ = 0;
 };
 
+// The next smaller mipmap level of an image of `channels` bytes a pixel: each side halved
+// (at least 1), each texel the rounded average of the 2 x 2 block it covers.
+std::vector<uint8_t> HalfSizeLevel(const uint8_t* src, int w, int h, int channels, int& outW, int& outH);
+
 // Registers the "textures/<name>.png" loader with Resources (done by the render system).
 void RegisterTextureLoader();
 
