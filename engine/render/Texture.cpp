@@ -27,6 +27,7 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(rgba);
+    sourcePath_.clear();
     alphaOnly_ = false;
     ++version_;
 }
@@ -40,11 +41,27 @@ void Texture::SetAlphaPixels(int w, int h, std::vector<uint8_t> alpha) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(alpha);
+    sourcePath_.clear();
     alphaOnly_ = true;
     ++version_;
 }
 
+void Texture::EnsurePixels() const {
+    if (!pixels_.empty() || sourcePath_.empty() || width_ <= 0 || height_ <= 0) return;
+    auto again = LoadFile(sourcePath_, name_);
+    if (again && again->width_ == width_ && again->height_ == height_ && !again->alphaOnly_ && !alphaOnly_) {
+        pixels_ = std::move(again->pixels_);
+        return;
+    }
+    // The file changed or went away since it was loaded: white of the same size keeps every
+    // reader in bounds (the GL side still shows what was loaded).
+    Log::Warn("Texture \"{}\": {} cannot be read again as the {}x{} image it was; using white", name_, sourcePath_,
+              width_, height_);
+    pixels_.assign(size_t(width_) * size_t(height_) * (alphaOnly_ ? 1 : 4), 255);
+}
+
 Color Texture::GetPixel(int x, int y) const {
+    EnsurePixels();
     if (pixels_.empty()) return Color::White();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
@@ -55,6 +72,8 @@ Color Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    EnsurePixels();
+    sourcePath_.clear();  // from now on the image in memory is the only one
     if (alphaOnly_) {
         pixels_[size_t(y) * width_ + x] = uint8_t(std::lround(std::clamp(c.a, 0.f, 1.f) * 255.f));
         return;
@@ -102,7 +121,9 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& path, const std::s
         return nullptr;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return FromMemory(bytes.data(), bytes.size(), name);
+    auto t = FromMemory(bytes.data(), bytes.size(), name);
+    if (t) t->sourcePath_ = path;
+    return t;
 }
 
 namespace {
@@ -198,6 +219,7 @@ void Texture::Bind(int unit) {
     if (!id_) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     if (uploaded_ != version_) {
+        EnsurePixels();  // a new context after the image was let go
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (alphaOnly_) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
@@ -222,6 +244,8 @@ void Texture::Bind(int unit) {
                         filter == Filter::Nearest ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR);
         uploaded_ = version_;
+        // An image that its file gives back needs no copy here once the driver has its own.
+        if (!sourcePath_.empty()) std::vector<uint8_t>().swap(pixels_);
     }
 }
 

@@ -2,6 +2,9 @@
 // a far surface must show the average of its texels, not one of them, nor black (which is
 // what an incomplete chain of levels samples as).
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 #include "engine/core/Resources.h"
 #include "engine/render/Texture.h"
@@ -77,6 +80,73 @@ TEST_F(GlFixture, NearTexturesKeepTheirFullDetail) {
             if ((p.r > 200 && p.b < 55) || (p.b > 200 && p.r < 55)) ++pure;
         }
     EXPECT_GT(pure, all / 20);
+}
+
+// An image loaded from a file is let go once the driver has it and read again from the
+// file when something asks for its pixels; what was changed in memory is never let go.
+struct TextureFile : GlFixture {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("wf_texture_" + std::to_string(getpid()) + ".png");
+    void TearDown() override {
+        std::filesystem::remove(path);
+        GlFixture::TearDown();
+    }
+    // A 4x2 image, green with a red first texel of the top row.
+    std::shared_ptr<wf::Texture> WriteAndLoad() {
+        std::vector<uint8_t> px(4 * 2 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = 0, px[i + 1] = 255, px[i + 2] = 0, px[i + 3] = 255;
+        px[0] = 255, px[1] = 0;
+        EXPECT_TRUE(stbi_write_png(path.c_str(), 4, 2, 4, px.data(), 4 * 4));
+        auto t = wf::Texture::LoadFile(path.string(), "test/file");
+        EXPECT_TRUE(t);
+        return t;
+    }
+    void DrawWith(const std::shared_ptr<wf::Texture>& t) {
+        wf::Resources::Add<wf::Texture>("test/file", t);
+        ASSERT_TRUE(Load({{"objects", {CameraObject(), Box("Panel", {0, 0, 3}, {{"texture", "test/file"}}, {4, 4, 0.1})}}}));
+        Snap();
+    }
+};
+
+TEST_F(TextureFile, PixelsAreReadAgainFromTheFileAfterUpload) {
+    auto t = WriteAndLoad();
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->holdsPixels());
+    DrawWith(t);
+    EXPECT_FALSE(t->holdsPixels());
+    // Rows are kept bottom first: the file's top row is y = 1.
+    EXPECT_EQ(t->GetPixel(0, 1).r, 1.f);
+    EXPECT_EQ(t->GetPixel(1, 1).g, 1.f);
+    EXPECT_EQ(t->pixels().size(), 4u * 2 * 4);
+    EXPECT_EQ(t->width(), 4);
+}
+
+TEST_F(TextureFile, ChangedPixelsAreKeptThroughTheNextUpload) {
+    auto t = WriteAndLoad();
+    ASSERT_TRUE(t);
+    DrawWith(t);
+    t->SetPixel(3, 0, wf::Color(0, 0, 1, 1));
+    t->Apply();
+    Snap();
+    EXPECT_TRUE(t->holdsPixels());
+    EXPECT_EQ(t->GetPixel(3, 0).b, 1.f);
+    EXPECT_EQ(t->GetPixel(0, 1).r, 1.f);
+}
+
+TEST_F(TextureFile, AFileGoneSinceLoadingGivesWhiteOfTheSameSize) {
+    auto t = WriteAndLoad();
+    ASSERT_TRUE(t);
+    DrawWith(t);
+    std::filesystem::remove(path);
+    wf::Color c = t->GetPixel(0, 1);
+    EXPECT_EQ(c.r, 1.f);
+    EXPECT_EQ(c.g, 1.f);
+    EXPECT_EQ(c.b, 1.f);
+    EXPECT_EQ(t->pixels().size(), 4u * 2 * 4);
+    // A re-upload (as after a new context) still has an image of the size it had.
+    t->Apply();
+    Snap();
+    EXPECT_EQ(t->width(), 4);
+    EXPECT_EQ(t->height(), 2);
 }
 
 }  // namespace
