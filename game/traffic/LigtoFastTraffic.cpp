@@ -23,6 +23,7 @@ bool LigtoFastTraffic::desibleSpawn = false;
 void LigtoFastTraffic::Awake() {
     ClearFlags();
     TrafficCar::stuckRemoved = 0;
+    TrafficCar::ringRemoved = 0;
     if (wayholders.empty())
         if (Transform* ways = transform()->Find("Ways"))
             for (Transform* c : ways->children())
@@ -224,6 +225,7 @@ void LigtoFastTraffic::Publish() {
     Trace::Set("traffic.overlaps", overlaps);
     Trace::Set("traffic.stopped", stopped);
     Trace::Set("traffic.stuckRemoved", TrafficCar::stuckRemoved);
+    Trace::Set("traffic.ringRemoved", TrafficCar::ringRemoved);
     Trace::Set("traffic.moving", moving);
     Trace::Set("traffic.longestStop", longestStop);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -134,9 +135,23 @@ void TrafficCar::Update() {
         changeWayPoint();
     UpdateJunction();
     UpdateGridlock(Time::deltaTime());
+    UpdateCaution();
     UpdateStuck(Time::deltaTime());
     if (carLighto && std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed) stoppedFor_ += Time::deltaTime();
     else stoppedFor_ = 0.f;
+}
+
+float TrafficCar::RouteSpeed() const {
+    return changeMaxSpeed && wayPoint ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
+}
+
+void TrafficCar::UpdateCaution() {
+    if (!aiControl) return;
+    if (baseMinSpeed_ < 0.f) baseMinSpeed_ = aiControl->cautiousMinSpeed;
+    float floor = baseMinSpeed_;
+    if (crossingJunction()) floor = std::max(floor, junctionSpeed);
+    if (creeping()) floor = std::max(floor, creepSpeed);
+    aiControl->cautiousMinSpeed = floor;
 }
 
 void TrafficCar::OnDisable() { LeaveJunction(); }
@@ -221,6 +236,9 @@ void TrafficCar::UpdateJunction() {
         return;
     }
     if (junction_ == Junction::Crossing) {
+        // The cars waiting in the sensor may get their own way meanwhile: look again.
+        if (!creeping())
+            if (AIChecker* ck = Checker()) goBrake(!ck->Holds());
         // Out of the junction once past the waypoint after the exit and junctionLeave from
         // the junction waypoint: a long vehicle turning tightly reaches that waypoint still
         // across the other lanes. At the next junction at the latest.
@@ -244,31 +262,44 @@ void TrafficCar::UpdateJunction() {
         ticket_ = ++lastTicket;
         junction_ = Junction::Waiting;
         AtJunctions().emplace_back(this);
+        if (getenv("WF_JDBG")) Log::Warn("J {:.2f} ask {}#{} at {} exit {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name(), pendingExit_);
     }
+    AIChecker* ck = Checker();
     if (JunctionWayClear()) {
+        if (getenv("WF_JDBG")) Log::Warn("J {:.2f} grant {}#{} at {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name());
         junction_ = Junction::Crossing;
-        AIChecker* ck = Checker();
-        if (!creeping()) goBrake(!ck || ck->count <= 0);
+        if (rolling_ && carLighto) carLighto->maxSpeed = RouteSpeed();
+        rolling_ = false;
+        if (!creeping()) goBrake(!ck || !ck->Holds());
     } else {
-        goBrake(false);
+        // Up to the line, slowly enough to stop on it.
+        if (nowDistance > junctionStop && carLighto) {
+            carLighto->maxSpeed = std::min(RouteSpeed(), junctionRoll);
+            rolling_ = true;
+        }
+        goBrake(!ck || !ck->Holds());
     }
 }
 
 void TrafficCar::LeaveJunction() {
     if (junction_ == Junction::None) return;
     const bool held = junction_ == Junction::Waiting;
+    if (getenv("WF_JDBG")) Log::Warn("J {:.2f} leave {}#{} {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), held ? "waiting" : "crossing");
     junction_ = Junction::None;
     junctionAt_ = nullptr;
     pendingExit_ = -1;
     auto& all = AtJunctions();
     std::erase_if(all, [this](const Ptr<TrafficCar>& p) { return !p || p.get() == this; });
+    if (rolling_ && carLighto && !IsDestroyed()) carLighto->maxSpeed = RouteSpeed();
+    rolling_ = false;
     if (held && aiControl && !IsDestroyed()) {
         AIChecker* ck = checker_.get();
-        goBrake(!ck || ck->count <= 0);
+        goBrake(!ck || !ck->Holds());
     }
 }
 
 int TrafficCar::stuckRemoved = 0;
+int TrafficCar::ringRemoved = 0;
 
 void TrafficCar::LookUp() {
     if (lookedUp_) return;
@@ -291,20 +322,26 @@ void TrafficCar::UpdateStuck(float dt) {
     bool ring = false;
     if (waiting && !aiControl->driving) {
         AIChecker* checker = Checker();
-        waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic(&ring);
+        ring = checker && checker->count > 0 && checker->InRing();
+        waiting = ring || (checker && checker->count > 0 && checker->HeldOnlyByTraffic());
     }
     if (!waiting) {
         stuckFor_ = 0.f;
         stuckLimit_ = -1.f;
+        stuckRing_ = false;
         return;
     }
     // Cars nose to nose (each in the other's sensor, or a ring of them) never get out by
     // themselves: one of them goes soon. A queue behind a wedged car waits longer.
-    if (stuckLimit_ < 0.f) stuckLimit_ = (ring ? ringTime : stuckTime) * Random::Range(1.f, 1.35f);
+    if (stuckLimit_ < 0.f || (ring && !stuckRing_)) {
+        stuckLimit_ = (ring ? ringTime : stuckTime) * Random::Range(1.f, 1.35f);
+        stuckRing_ = ring;
+    }
     stuckFor_ += dt;
     if (stuck()) {
         inst->goHide = true;
         ++stuckRemoved;
+        if (stuckRing_) ++ringRemoved;
     }
 }
 
@@ -316,7 +353,7 @@ void TrafficCar::UpdateGridlock(float dt) {
         if (creepLeft_ <= 0.f) {
             if (wayPoint) carLighto->maxSpeed = changeMaxSpeed ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
             AIChecker* checker = Checker();
-            goBrake(!checker || checker->count <= 0);
+            goBrake(!checker || !checker->Holds());
             heldFor_ = 0.f;
         }
         return;
@@ -337,8 +374,8 @@ void TrafficCar::UpdateGridlock(float dt) {
 
 void TrafficCar::goBrake(bool CanDriving) {
     if (!aiControl) return;
-    // Waiting for its way across a junction holds the car whatever the sensor says.
-    if (junction_ == Junction::Waiting) CanDriving = false;
+    // Waiting for its way across a junction holds the car at the line whatever the sensor says.
+    if (junction_ == Junction::Waiting && nowDistance <= junctionStop) CanDriving = false;
     aiControl->driving = CanDriving;
     aiControl->brakeSensitivity = CanDriving ? 2.f : 5000.f;
 }
@@ -353,6 +390,8 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("stuckSpeed", &TrafficCar::stuckSpeed).Field("missedDistance", &TrafficCar::missedDistance);
     t.Field("junctionAsk", &TrafficCar::junctionAsk).Field("junctionClear", &TrafficCar::junctionClear);
     t.Field("junctionLeave", &TrafficCar::junctionLeave).Field("ringTime", &TrafficCar::ringTime);
+    t.Field("junctionStop", &TrafficCar::junctionStop).Field("junctionRoll", &TrafficCar::junctionRoll);
+    t.Field("junctionSpeed", &TrafficCar::junctionSpeed);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)
@@ -384,11 +423,25 @@ bool AIChecker::OnlyWaitingCars(int depth) const {
     return true;
 }
 
+bool AIChecker::Holds() const {
+    if (count <= 0) return false;
+    // A car crossing a junction swings through the mouths of the other lanes, where cars
+    // stand waiting for it to pass: those are no reason to stop.
+    const bool crossing = trafficCar && trafficCar->crossingJunction();
+    if (!crossing) return true;
+    for (auto& g : aiCars) {
+        if (!g) continue;
+        auto* other = g->GetComponentInParent<TrafficCar>();
+        if (!other || other == trafficCar.get() || !other->waitingAtJunction()) return true;
+    }
+    return false;
+}
+
 void AIChecker::OnTriggerEnter(Collider* other) {
     GameObject* go = other->gameObject();
     aiCars.emplace_back(go);
     ++count;
-    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(count <= 0);
+    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(!Holds());
     if (go->layer() == playerLayer && beepAudio && !beepAudio->isPlaying() && !beepClips.empty()) {
         const auto& clip = beepClips[size_t(Random::Range(0, int(beepClips.size())))];
         beepAudio->SetClip(clip.ptr);
@@ -410,7 +463,7 @@ void AIChecker::OnTriggerExit(Collider* other) {
                 break;
             }
     }
-    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(count <= 0);
+    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(!Holds());
 }
 
 void AIChecker::Reflect(TypeBuilder<AIChecker>& t) {
@@ -418,6 +471,26 @@ void AIChecker::Reflect(TypeBuilder<AIChecker>& t) {
     t.Field("beepAudio", &AIChecker::beepAudio).Field("playerLayer", &AIChecker::playerLayer);
 }
 WF_COMPONENT(AIChecker)
+
+bool AIChecker::InRing() const {
+    std::vector<const TrafficCar*> seen{trafficCar.get()};
+    return trafficCar && ReachesBack(seen, 8);
+}
+
+bool AIChecker::ReachesBack(std::vector<const TrafficCar*>& seen, int depth) const {
+    for (auto& g : aiCars) {
+        if (!g) continue;
+        auto* other = g->GetComponentInParent<TrafficCar>();
+        if (!other || !other->carLighto) continue;
+        if (other == seen.front()) return true;
+        if (std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
+        if (std::fabs(other->carLighto->CurrentSpeed()) > other->stuckSpeed) continue;
+        seen.push_back(other);
+        AIChecker* ahead = other->Checker();
+        if (depth > 0 && ahead && ahead->count > 0 && ahead->ReachesBack(seen, depth - 1)) return true;
+    }
+    return false;
+}
 
 bool AIChecker::HeldOnlyByTraffic(bool* ring) const {
     std::vector<const TrafficCar*> seen{trafficCar.get()};

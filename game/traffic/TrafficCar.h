@@ -76,6 +76,7 @@ public:
     float stuckSpeed = 0.5f;
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
     static int stuckRemoved;  // cars faded out that way since the traffic manager started
+    static int ringRemoved;   // of those, cars taken out of a ring (nose to nose)
 
     // Junctions: a car about to cross (its target is a junction waypoint closer than
     // `junctionAsk`, nothing in front of it) asks for its way across, from the junction
@@ -87,6 +88,14 @@ public:
     float junctionAsk = 16.f;
     float junctionClear = 3.f;
     float junctionLeave = 18.f;
+    // A car waiting for its way rolls up at no more than `junctionRoll` to `junctionStop`
+    // short of the junction waypoint and stands there, clear of the mouth of the junction
+    // where long vehicles swing wide. Across the junction it keeps at least `junctionSpeed`
+    // however sharp the turn (a bus crawling round a corner at walking pace keeps everyone
+    // else waiting).
+    float junctionStop = 11.f;
+    float junctionRoll = 4.f;
+    float junctionSpeed = 4.f;
     // A car in a ring of cars waiting for each other goes after about this many seconds.
     float ringTime = 4.f;
     bool waitingAtJunction() const { return junction_ == Junction::Waiting; }
@@ -116,6 +125,11 @@ private:
     float stoppedFor_ = 0.f;
     mutable int blockedBy_ = 0;
     void ChooseNext(bool first);
+    // Top speed from the current waypoint's percentage.
+    float RouteSpeed() const;
+    void UpdateCaution();
+    float baseMinSpeed_ = -1.f;
+    bool rolling_ = false;
     void AimAtCurrent();
     void UpdateGridlock(float dt);
     void UpdateStuck(float dt);
@@ -125,6 +139,7 @@ private:
     bool lookedUp_ = false;
     void LookUp();
     float stuckLimit_ = -1.f;
+    bool stuckRing_ = false;
     float heldFor_ = 0.f;
     float creepLeft_ = 0.f;
     float patienceNow_ = -1.f;
@@ -145,6 +160,9 @@ public:
     void Awake() override;
     void OnTriggerEnter(wf::Collider* other) override;
     void OnTriggerExit(wf::Collider* other) override;
+    // Something in the sensor stops the car: anything but, for a car crossing a junction,
+    // cars standing in the other lanes' mouths waiting for their way across.
+    bool Holds() const;
     // Clips played so far (horn blasts), for tests and the trace.
     int beeps() const { return beeps_; }
     // True while everything in the sensor is a traffic car that is itself stopped, and
@@ -156,11 +174,16 @@ public:
     // anything else, or at a car that is moving.
     // `ring`, when given, tells whether the chain leads back to this sensor's own car.
     bool HeldOnlyByTraffic(bool* ring = nullptr) const;
+    // True when some chain of standing traffic cars, each in the sensor of the one before,
+    // leads from this sensor back to its own car: cars nose to nose, or a ring of them
+    // round a junction, none of which can ever move first.
+    bool InRing() const;
 
     static void Reflect(wf::TypeBuilder<AIChecker>& t);
 
 private:
     bool HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& back) const;
+    bool ReachesBack(std::vector<const TrafficCar*>& seen, int depth) const;
     int beeps_ = 0;
 };
 
