@@ -16,6 +16,7 @@
 #include "game/traffic/InstDestroyTraffic.h"
 #include "game/traffic/LigtoFastTraffic.h"
 #include "game/traffic/Waypoint.h"
+#include "game/traffic/WheelLighto.h"
 
 using namespace wf;
 
@@ -56,6 +57,48 @@ void TrafficCar::AimAtCurrent() {
     if (aiControl && wayPoint) aiControl->target = wayPoint->transform();
 }
 
+namespace {
+// The waypoint a car heads for after taking exit e (its 1-based number used as an index).
+Waypoint* AfterExit(Waypoint* e) {
+    Transform* p = e ? e->transform()->parent() : nullptr;
+    auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+    return h && h->Count() > 0 ? h->At(e->id < h->Count() ? e->id : 0) : nullptr;
+}
+}  // namespace
+
+float TrafficCar::ExitRadius(Waypoint* x, int k) {
+    // The circle that leaves the junction waypoint along its lane and runs through the
+    // waypoint after the exit: the car drives about that arc.
+    Waypoint* a = x && k >= 0 && k < int(x->Turns.size()) ? AfterExit(x->Turns[size_t(k)].get()) : nullptr;
+    if (!a) return 1e9f;
+    Vec3 h = x->transform()->forward(), d = a->transform()->position() - x->transform()->position();
+    h.y = d.y = 0.f;
+    const float dl = Vector3::Magnitude(d), hl = Vector3::Magnitude(h);
+    if (dl < 1e-3f || hl < 1e-3f) return 1e9f;
+    const float cosT = Mathf::Clamp(Vector3::Dot(h, d) / (hl * dl), -1.f, 1.f);
+    const float sinT = std::sqrt(std::max(0.f, 1.f - cosT * cosT));
+    if (cosT > 0.f && sinT < 0.05f) return 1e9f;  // straight on
+    return cosT <= 0.f ? dl * 0.5f * std::max(sinT, 0.05f) : dl / (2.f * sinT);
+}
+
+float TrafficCar::TurningRadius() {
+    if (turningRadius_ >= 0.f) return turningRadius_;
+    turningRadius_ = 0.f;
+    if (!carLighto) return turningRadius_;
+    // Wheelbase from the steered and the fixed wheels, over the tangent of the steering lock.
+    float front = 0.f, rear = 0.f;
+    int nf = 0, nr = 0;
+    for (auto& w : carLighto->wheels) {
+        if (!w) continue;
+        const float z = transform()->InverseTransformPoint(w->transform()->position()).z;
+        if (w->steerable) front += z, ++nf;
+        else rear += z, ++nr;
+    }
+    const float lock = std::tan(carLighto->MaxSteerAngle() * Mathf::Deg2Rad);
+    if (nf > 0 && nr > 0 && lock > 1e-3f) turningRadius_ = std::fabs(front / float(nf) - rear / float(nr)) / lock;
+    return turningRadius_;
+}
+
 int TrafficCar::PickExit(bool first) {
     const int exits = wayPoint ? int(wayPoint->Turns.size()) : 0;
     int k = Random::Range(0, std::max(1, exits));
@@ -66,6 +109,16 @@ int TrafficCar::PickExit(bool first) {
             if (loopPath) pathNow = 0;
             else KnowPath = false;
         }
+        return k;
+    }
+    // A bus does not take a corner tighter than it can turn: it would swing across the
+    // other lanes and wedge itself in the junction. Among the exits it can take, at random.
+    if (exits > 1 && TurningRadius() > 0.f) {
+        std::vector<int> ok;
+        for (int i = 0; i < exits; ++i)
+            if (ExitRadius(wayPoint.get(), i) >= tightTurn * turningRadius_) ok.push_back(i);
+        if (!ok.empty() && int(ok.size()) < exits && std::find(ok.begin(), ok.end(), k) == ok.end())
+            k = ok[size_t(Random::Range(0, int(ok.size())))];
     }
     return k;
 }
@@ -74,9 +127,11 @@ void TrafficCar::ChooseNext(bool first) {
     Waypoint* x = wayPoint.get();
     if (!x || !wayHolder) return;
     if (TurnPointNow || x->Turns.empty()) {
+        if (TurnPointNow && getenv("WF_JDBG")) Log::Warn("J {:.2f} out {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
         TurnPointNow = false;
         CurrentWayPoint = CurrentWayPoint >= wayHolder->Count() - 1 ? 0 : CurrentWayPoint + 1;
     } else {
+        if (getenv("WF_JDBG")) Log::Warn("J {:.2f} turn {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
         TurnPointNow = true;
         const int exits = int(x->Turns.size());
         // The exit asked for on the way to the junction, else chosen now.
@@ -128,6 +183,7 @@ void TrafficCar::changeWayPoint() {
 }
 
 void TrafficCar::Update() {
+    LookUp();
     // Into a junction only with its way across granted.
     if (wayPoint && !TurnPointNow && !wayPoint->Turns.empty() && junction_ != Junction::Crossing)
         nowDistance = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
@@ -137,8 +193,16 @@ void TrafficCar::Update() {
     UpdateGridlock(Time::deltaTime());
     UpdateCaution();
     UpdateStuck(Time::deltaTime());
-    if (carLighto && std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed) stoppedFor_ += Time::deltaTime();
-    else stoppedFor_ = 0.f;
+    // Standing: since it dropped below stuckSpeed and until it has got standRadius away
+    // from there (cars pushing against each other jitter about one spot).
+    const Vec3 at = transform()->position();
+    if (stoppedFor_ > 0.f) {
+        if (Vector3::Distance(at, stoodAt_) > standRadius) stoppedFor_ = 0.f;
+        else stoppedFor_ += Time::deltaTime();
+    } else if (carLighto && std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed) {
+        stoodAt_ = at;
+        stoppedFor_ = Time::deltaTime();
+    }
 }
 
 float TrafficCar::RouteSpeed() const {
@@ -193,8 +257,14 @@ bool TrafficCar::CrossingWay(Vec3& from, Vec3& to) const {
     // Where the exit leads: the waypoint after it, as ChooseNext will aim.
     Waypoint* after = nullptr;
     const int k = pendingExit_;
+    // The car's own length, from its tail to its nose.
+    const Vec3 me = transform()->position();
+    Vec3 fwd = transform()->forward();
+    fwd.y = 0.f;
+    const Vec3 tail = me - fwd * halfLength_;
     if (junction_ == Junction::Crossing && !TurnPointNow && junctionAt_.get() != wayPoint.get()) {
-        from = to = transform()->position();  // past the exit, leaving the junction
+        from = tail;  // past the exit, leaving the junction
+        to = me + fwd * halfLength_;
         return true;
     }
     if (junction_ == Junction::Crossing && TurnPointNow) {
@@ -206,9 +276,28 @@ bool TrafficCar::CrossingWay(Vec3& from, Vec3& to) const {
         if (h && h->Count() > 0) after = h->At(e->id < h->Count() ? e->id : 0);
     }
     if (!after) return false;
-    from = junction_ == Junction::Crossing && TurnPointNow ? transform()->position() : x->transform()->position();
+    // In the turn, what is still ahead of the car's tail.
+    from = junction_ == Junction::Crossing && TurnPointNow ? tail : x->transform()->position();
     to = after->transform()->position();
     return true;
+}
+
+Vec3 TrafficCar::ExitHeading() const {
+    // The lane the car leaves the junction on: the waypoint after its exit faces along it.
+    Waypoint* after = nullptr;
+    Waypoint* x = junctionAt_.get();
+    if (TurnPointNow || (x && wayPoint.get() != x)) {
+        after = wayPoint.get();
+    } else if (x && pendingExit_ >= 0 && pendingExit_ < int(x->Turns.size()) && x->Turns[size_t(pendingExit_)]) {
+        Waypoint* e = x->Turns[size_t(pendingExit_)].get();
+        Transform* p = e->transform()->parent();
+        auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+        if (h && h->Count() > 0) after = h->At(e->id < h->Count() ? e->id : 0);
+    }
+    Vec3 f = after ? after->transform()->forward() : transform()->forward();
+    f.y = 0.f;
+    const float m = Vector3::Magnitude(f);
+    return m > 1e-4f ? f / m : Vec3(0.f, 0.f, 1.f);
 }
 
 bool TrafficCar::JunctionWayClear() const {
@@ -217,9 +306,23 @@ bool TrafficCar::JunctionWayClear() const {
     for (const Ptr<TrafficCar>& p : AtJunctions()) {
         const TrafficCar* o = p.get();
         if (!o || o == this || o->junction_ == Junction::None) continue;
-        if (o->junction_ == Junction::Waiting && o->ticket_ > ticket_) continue;  // asked after us
-        // From the same lane: the front sensors keep the order.
-        if (o->junctionAt_.get() == junctionAt_.get()) continue;
+        // A car still waiting holds no one up until it has waited junctionPatience: then no
+        // car may start across its way (cars already crossing drive on), so that it goes
+        // next; among cars waited that long, the one that asked first goes first. Until
+        // then cars go as their ways allow, in streams, rather than taking turns one by one.
+        if (o->junction_ == Junction::Waiting) {
+            if (!o->Overdue()) continue;
+            if (Overdue() && ticket_ < o->ticket_) continue;
+        }
+        // From the same lane: the front sensors keep the order, and the car in front goes
+        // first.
+        if (o->junctionAt_.get() == junctionAt_.get()) {
+            if (o->junction_ == Junction::Waiting && o->ticket_ < ticket_) {
+                blockedBy_ = -o->gameObject()->GetInstanceID();
+                return false;
+            }
+            continue;
+        }
         Vec3 c, d;
         if (o->CrossingWay(c, d) && SegmentGap(a, b, c, d) < junctionClear) {
             blockedBy_ = o->gameObject()->GetInstanceID() * (o->junction_ == Junction::Crossing ? 1 : -1);
@@ -254,12 +357,15 @@ void TrafficCar::UpdateJunction() {
         return;
     }
     if (junction_ == Junction::None) {
-        if (nowDistance > junctionAsk) return;
-        // Queued behind another car: the one at the front asks first.
-        if (AIChecker* ck = Checker(); ck && ck->count > 0) return;
+        if (nowDistance - halfLength_ > junctionAsk) return;
+        // Queued behind another car: the one at the front asks first; but a car following
+        // one that is already at this junction asks too, so that it can follow it across
+        // while the way is open.
+        if (AIChecker* ck = Checker(); ck && ck->count > 0 && !ck->OnlyAt(x)) return;
         junctionAt_ = x;
         pendingExit_ = PickExit(false);
         ticket_ = ++lastTicket;
+        askedAt_ = Time::time();
         junction_ = Junction::Waiting;
         AtJunctions().emplace_back(this);
         if (getenv("WF_JDBG")) Log::Warn("J {:.2f} ask {}#{} at {} exit {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name(), pendingExit_);
@@ -273,7 +379,7 @@ void TrafficCar::UpdateJunction() {
         if (!creeping()) goBrake(!ck || !ck->Holds());
     } else {
         // Up to the line, slowly enough to stop on it.
-        if (nowDistance > junctionStop && carLighto) {
+        if (nowDistance - halfLength_ > junctionStop && carLighto) {
             carLighto->maxSpeed = std::min(RouteSpeed(), junctionRoll);
             rolling_ = true;
         }
@@ -306,6 +412,9 @@ void TrafficCar::LookUp() {
     lookedUp_ = true;
     checker_ = GetComponentInChildren<AIChecker>();
     inst_ = GetComponent<InstDestroyTraffic>();
+    // Half the body length, from the ground probes at its ends.
+    if (InstDestroyTraffic* inst = inst_.get(); inst && inst->tg1 && inst->tg2)
+        halfLength_ = std::max(std::fabs(inst->tg1->localPosition().z), std::fabs(inst->tg2->localPosition().z)) + 0.8f;
 }
 
 AIChecker* TrafficCar::Checker() {
@@ -318,12 +427,13 @@ void TrafficCar::UpdateStuck(float dt) {
     LookUp();
     InstDestroyTraffic* inst = inst_.get();
     if (!inst || !inst->setByTrafficManager || !inst->fullInst || inst->goHide) return;
-    bool waiting = std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed;
+    bool waiting = stoppedFor_ > 0.f;
     bool ring = false;
-    if (waiting && !aiControl->driving) {
+    if (waiting) {
         AIChecker* checker = Checker();
         ring = checker && checker->count > 0 && checker->InRing();
-        waiting = ring || (checker && checker->count > 0 && checker->HeldOnlyByTraffic());
+        // Trying to drive and not getting anywhere: wedged.
+        if (!ring && !aiControl->driving) waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic();
     }
     if (!waiting) {
         stuckFor_ = 0.f;
@@ -375,7 +485,7 @@ void TrafficCar::UpdateGridlock(float dt) {
 void TrafficCar::goBrake(bool CanDriving) {
     if (!aiControl) return;
     // Waiting for its way across a junction holds the car at the line whatever the sensor says.
-    if (junction_ == Junction::Waiting && nowDistance <= junctionStop) CanDriving = false;
+    if (junction_ == Junction::Waiting && nowDistance - halfLength_ <= junctionStop) CanDriving = false;
     aiControl->driving = CanDriving;
     aiControl->brakeSensitivity = CanDriving ? 2.f : 5000.f;
 }
@@ -391,7 +501,7 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("junctionAsk", &TrafficCar::junctionAsk).Field("junctionClear", &TrafficCar::junctionClear);
     t.Field("junctionLeave", &TrafficCar::junctionLeave).Field("ringTime", &TrafficCar::ringTime);
     t.Field("junctionStop", &TrafficCar::junctionStop).Field("junctionRoll", &TrafficCar::junctionRoll);
-    t.Field("junctionSpeed", &TrafficCar::junctionSpeed);
+    t.Field("junctionSpeed", &TrafficCar::junctionSpeed).Field("junctionPatience", &TrafficCar::junctionPatience);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)
@@ -423,16 +533,33 @@ bool AIChecker::OnlyWaitingCars(int depth) const {
     return true;
 }
 
+bool AIChecker::OnlyAt(const Waypoint* junction) const {
+    for (auto& g : aiCars) {
+        if (!g) continue;
+        auto* other = g->GetComponentInParent<TrafficCar>();
+        if (!other || other == trafficCar.get() || other->junctionAt_.get() != junction) return false;
+    }
+    return true;
+}
+
 bool AIChecker::Holds() const {
     if (count <= 0) return false;
     // A car crossing a junction swings through the mouths of the other lanes, where cars
     // stand waiting for it to pass: those are no reason to stop.
     const bool crossing = trafficCar && trafficCar->crossingJunction();
     if (!crossing) return true;
+    // Nor are cars standing in the lane the other way (the queue on the road it turns into,
+    // seen as it turns).
+    const Vec3 exit = trafficCar->ExitHeading();
     for (auto& g : aiCars) {
         if (!g) continue;
         auto* other = g->GetComponentInParent<TrafficCar>();
-        if (!other || other == trafficCar.get() || !other->waitingAtJunction()) return true;
+        if (!other || other == trafficCar.get()) return true;
+        if (other->waitingAtJunction()) continue;
+        const bool standing = other->stoppedFor() > 0.f;
+        const Vec3 f = other->transform()->forward();
+        if (!standing || Vector3::Dot(Vec3(f.x, 0.f, f.z), exit) > -0.7f * Vector3::Magnitude(Vec3(f.x, 0.f, f.z)))
+            return true;
     }
     return false;
 }
@@ -484,7 +611,7 @@ bool AIChecker::ReachesBack(std::vector<const TrafficCar*>& seen, int depth) con
         if (!other || !other->carLighto) continue;
         if (other == seen.front()) return true;
         if (std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
-        if (std::fabs(other->carLighto->CurrentSpeed()) > other->stuckSpeed) continue;
+        if (other->stoppedFor() <= 0.f) continue;
         seen.push_back(other);
         AIChecker* ahead = other->Checker();
         if (depth > 0 && ahead && ahead->count > 0 && ahead->ReachesBack(seen, depth - 1)) return true;
@@ -510,7 +637,7 @@ bool AIChecker::HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& ba
             continue;
         }
         seen.push_back(other);
-        if (std::fabs(other->carLighto->CurrentSpeed()) > other->stuckSpeed) return false;
+        if (other->stoppedFor() <= 0.f) return false;
         if (other->aiControl->driving) continue;  // trying to move and not moving: wedged
         // Waiting at a junction for the crossing car this sensor belongs to.
         if (other->waitingAtJunction() && seen.front() && seen.front()->crossingJunction()) continue;

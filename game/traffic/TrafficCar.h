@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 
 class AIChecker;
 class CarAIControlLighto;
@@ -74,6 +75,7 @@ public:
     // Scripted cars (not spawned by the manager) are left alone: missions own them.
     float stuckTime = 12.f;
     float stuckSpeed = 0.5f;
+    float standRadius = 1.5f;
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
     static int stuckRemoved;  // cars faded out that way since the traffic manager started
     static int ringRemoved;   // of those, cars taken out of a ring (nose to nose)
@@ -85,21 +87,31 @@ public:
     // own; otherwise it waits short of the junction. Without this, a car turning across the
     // oncoming lane and an oncoming car meet nose to nose in the junction, each in the
     // other's front sensor, and neither ever moves again.
-    float junctionAsk = 16.f;
+    float junctionAsk = 20.f;
     float junctionClear = 3.f;
     float junctionLeave = 18.f;
+    float junctionPatience = 8.f;
     // A car waiting for its way rolls up at no more than `junctionRoll` to `junctionStop`
     // short of the junction waypoint and stands there, clear of the mouth of the junction
     // where long vehicles swing wide. Across the junction it keeps at least `junctionSpeed`
     // however sharp the turn (a bus crawling round a corner at walking pace keeps everyone
     // else waiting).
-    float junctionStop = 11.f;
+    float junctionStop = 10.f;
     float junctionRoll = 4.f;
     float junctionSpeed = 4.f;
     // A car in a ring of cars waiting for each other goes after about this many seconds.
     float ringTime = 4.f;
     bool waitingAtJunction() const { return junction_ == Junction::Waiting; }
     bool crossingJunction() const { return junction_ == Junction::Crossing; }
+    // Horizontal unit direction of the lane the car leaves its junction on.
+    wf::Vec3 ExitHeading() const;
+    // Exits whose arc is tighter than `tightTurn` times the car's turning radius are
+    // left to vehicles that can take them (unless the junction has no other).
+    float tightTurn = 0.9f;
+    // Radius of the arc through exit k of junction waypoint x; of the car's tightest turn
+    // (wheelbase over the tangent of its steering lock; 0 when unknown).
+    static float ExitRadius(Waypoint* x, int k);
+    float TurningRadius();
     // Seconds the car has stood still (below stuckSpeed) without a break, for the trace.
     float stoppedFor() const { return stoppedFor_; }
     // For the debug log: the instance id of the car whose way kept this one waiting last
@@ -112,6 +124,7 @@ private:
     friend class AIChecker;
     enum class Junction { None, Waiting, Crossing };
     int PickExit(bool first);
+    float turningRadius_ = -1.f;
     void UpdateJunction();
     void LeaveJunction();
     bool JunctionWayClear() const;
@@ -121,8 +134,12 @@ private:
     Junction junction_ = Junction::None;
     int pendingExit_ = -1;  // exit chosen ahead of the junction waypoint
     long long ticket_ = 0;  // order of asking
+    float askedAt_ = 0.f;
+    bool Overdue() const { return junction_ == Junction::Waiting && wf::Time::time() - askedAt_ >= junctionPatience; }
     wf::Ptr<Waypoint> junctionAt_;
     float stoppedFor_ = 0.f;
+    wf::Vec3 stoodAt_{0.f};
+    float halfLength_ = 2.5f;
     mutable int blockedBy_ = 0;
     void ChooseNext(bool first);
     // Top speed from the current waypoint's percentage.
@@ -163,6 +180,8 @@ public:
     // Something in the sensor stops the car: anything but, for a car crossing a junction,
     // cars standing in the other lanes' mouths waiting for their way across.
     bool Holds() const;
+    // Everything in the sensor is a traffic car waiting for or crossing `junction`.
+    bool OnlyAt(const Waypoint* junction) const;
     // Clips played so far (horn blasts), for tests and the trace.
     int beeps() const { return beeps_; }
     // True while everything in the sensor is a traffic car that is itself stopped, and
