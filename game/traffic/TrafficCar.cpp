@@ -127,11 +127,11 @@ void TrafficCar::ChooseNext(bool first) {
     Waypoint* x = wayPoint.get();
     if (!x || !wayHolder) return;
     if (TurnPointNow || x->Turns.empty()) {
-        if (TurnPointNow && getenv("WF_JDBG")) Log::Warn("J {:.2f} out {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
+        if (TurnPointNow && getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} out {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
         TurnPointNow = false;
         CurrentWayPoint = CurrentWayPoint >= wayHolder->Count() - 1 ? 0 : CurrentWayPoint + 1;
     } else {
-        if (getenv("WF_JDBG")) Log::Warn("J {:.2f} turn {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
+        if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} turn {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
         TurnPointNow = true;
         const int exits = int(x->Turns.size());
         // The exit asked for on the way to the junction, else chosen now.
@@ -368,11 +368,11 @@ void TrafficCar::UpdateJunction() {
         askedAt_ = Time::time();
         junction_ = Junction::Waiting;
         AtJunctions().emplace_back(this);
-        if (getenv("WF_JDBG")) Log::Warn("J {:.2f} ask {}#{} at {} exit {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name(), pendingExit_);
+        if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} ask {}#{} at {} exit {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name(), pendingExit_);
     }
     AIChecker* ck = Checker();
     if (JunctionWayClear()) {
-        if (getenv("WF_JDBG")) Log::Warn("J {:.2f} grant {}#{} at {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name());
+        if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} grant {}#{} at {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name());
         junction_ = Junction::Crossing;
         if (rolling_ && carLighto) carLighto->maxSpeed = RouteSpeed();
         rolling_ = false;
@@ -390,7 +390,7 @@ void TrafficCar::UpdateJunction() {
 void TrafficCar::LeaveJunction() {
     if (junction_ == Junction::None) return;
     const bool held = junction_ == Junction::Waiting;
-    if (getenv("WF_JDBG")) Log::Warn("J {:.2f} leave {}#{} {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), held ? "waiting" : "crossing");
+    if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} leave {}#{} {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), held ? "waiting" : "crossing");
     junction_ = Junction::None;
     junctionAt_ = nullptr;
     pendingExit_ = -1;

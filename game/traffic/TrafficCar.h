@@ -90,7 +90,7 @@ public:
     float junctionAsk = 20.f;
     float junctionClear = 3.f;
     float junctionLeave = 18.f;
-    float junctionPatience = 8.f;
+    float junctionPatience = 12.f;
     // A car waiting for its way rolls up at no more than `junctionRoll` to `junctionStop`
     // short of the junction waypoint and stands there, clear of the mouth of the junction
     // where long vehicles swing wide. Across the junction it keeps at least `junctionSpeed`
@@ -98,7 +98,7 @@ public:
     // else waiting).
     float junctionStop = 10.f;
     float junctionRoll = 4.f;
-    float junctionSpeed = 4.f;
+    float junctionSpeed = 6.f;
     // A car in a ring of cars waiting for each other goes after about this many seconds.
     float ringTime = 4.f;
     bool waitingAtJunction() const { return junction_ == Junction::Waiting; }
