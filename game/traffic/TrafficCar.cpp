@@ -417,6 +417,15 @@ void TrafficCar::LookUp() {
         halfLength_ = std::max(std::fabs(inst->tg1->localPosition().z), std::fabs(inst->tg2->localPosition().z)) + 0.8f;
 }
 
+bool TrafficCar::BehindLine() const {
+    return nowDistance - halfLength_ > junctionStop - 2.f;
+}
+
+bool TrafficCar::Leaving() const {
+    const InstDestroyTraffic* inst = inst_.get();
+    return inst && inst->goHide;
+}
+
 AIChecker* TrafficCar::Checker() {
     LookUp();
     return checker_.get();
@@ -443,7 +452,8 @@ void TrafficCar::UpdateStuck(float dt) {
     }
     // Cars nose to nose (each in the other's sensor, or a ring of them) never get out by
     // themselves: one of them goes soon. A queue behind a wedged car waits longer.
-    if (stuckLimit_ < 0.f || (ring && !stuckRing_)) {
+    // Out of the ring (the other car is going) it waits like any other car.
+    if (stuckLimit_ < 0.f || ring != stuckRing_) {
         stuckLimit_ = (ring ? ringTime : stuckTime) * Random::Range(1.f, 1.35f);
         stuckRing_ = ring;
     }
@@ -545,7 +555,8 @@ bool AIChecker::OnlyAt(const Waypoint* junction) const {
 bool AIChecker::Holds() const {
     if (count <= 0) return false;
     // A car crossing a junction swings through the mouths of the other lanes, where cars
-    // stand waiting for it to pass: those are no reason to stop.
+    // stand at their lines waiting for it to pass: those are no reason to stop (one that
+    // came up past its line is: it would be run into).
     const bool crossing = trafficCar && trafficCar->crossingJunction();
     if (!crossing) return true;
     // Nor are cars standing in the lane the other way (the queue on the road it turns into,
@@ -555,7 +566,7 @@ bool AIChecker::Holds() const {
         if (!g) continue;
         auto* other = g->GetComponentInParent<TrafficCar>();
         if (!other || other == trafficCar.get()) return true;
-        if (other->waitingAtJunction()) continue;
+        if (other->waitingAtJunction() && other->BehindLine()) continue;
         const bool standing = other->stoppedFor() > 0.f;
         const Vec3 f = other->transform()->forward();
         if (!standing || Vector3::Dot(Vec3(f.x, 0.f, f.z), exit) > -0.7f * Vector3::Magnitude(Vec3(f.x, 0.f, f.z)))
@@ -610,7 +621,7 @@ bool AIChecker::ReachesBack(std::vector<const TrafficCar*>& seen, int depth) con
         auto* other = g->GetComponentInParent<TrafficCar>();
         if (!other || !other->carLighto) continue;
         if (other == seen.front()) return true;
-        if (std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
+        if (other->Leaving() || std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
         if (other->stoppedFor() <= 0.f) continue;
         seen.push_back(other);
         AIChecker* ahead = other->Checker();

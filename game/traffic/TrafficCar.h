@@ -79,6 +79,10 @@ public:
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
     static int stuckRemoved;  // cars faded out that way since the traffic manager started
     static int ringRemoved;   // of those, cars taken out of a ring (nose to nose)
+    // Fading out on its way off the road (stuck, or beyond the hide distance).
+    bool Leaving() const;
+    // Standing back at the line of the junction it waits for (not in the junction's mouth).
+    bool BehindLine() const;
 
     // Junctions: a car about to cross (its target is a junction waypoint closer than
     // `junctionAsk`, nothing in front of it) asks for its way across, from the junction
