@@ -205,7 +205,66 @@ bool PrepareRay(Vec3 origin, Vec3& dir, float& maxDistance) {
     return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z);
 }
 
+struct GatherCB : btBroadphaseAabbCallback {
+    bool triggers;
+    const Rigidbody* exclude;
+    std::vector<const btCollisionObject*>& out;
+    GatherCB(bool t, const Rigidbody* ex, std::vector<const btCollisionObject*>& o)
+        : triggers(t), exclude(ex), out(o) {}
+    bool process(const btBroadphaseProxy* p) override {
+        if (QueryAccepts(p, -1, triggers, exclude)) out.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return true;
+    }
+};
+
+// Whether the segment from `a` along `d` (t in [0, 1]) meets the box, a little enlarged.
+bool SegmentMeetsBox(const btVector3& a, const btVector3& d, const btVector3& lo, const btVector3& hi) {
+    const btScalar pad = btScalar(1e-3);
+    btScalar t0 = 0, t1 = 1;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar l = lo[i] - pad, h = hi[i] + pad;
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < l || a[i] > h) return false;
+            continue;
+        }
+        btScalar e = (l - a[i]) / d[i], f = (h - a[i]) / d[i];
+        if (e > f) std::swap(e, f);
+        t0 = std::max(t0, e);
+        t1 = std::min(t1, f);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void GatherQueryObjects(Vec3 lo, Vec3 hi, bool triggers, const Rigidbody* exclude,
+                        std::vector<const btCollisionObject*>& out) {
+    GatherCB cb(triggers, exclude, out);
+    PhysicsWorld::Get().world()->getBroadphase()->aabbTest(bt(lo), bt(hi), cb);
+}
+
+bool RayFirstAmong(const std::vector<const btCollisionObject*>& objects, Vec3 origin, Vec3 dir, float maxDistance,
+                   int layerMask, bool triggers, const Rigidbody* exclude, RaycastHit& out) {
+    if (!PrepareRay(origin, dir, maxDistance)) return false;
+    btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
+    RayCB cb(from, to, maxDistance, layerMask, triggers, exclude);
+    const btTransform fromTf(btQuaternion::getIdentity(), from), toTf(btQuaternion::getIdentity(), to);
+    const btVector3 d = to - from;
+    // As the broadphase's ray walk does: the objects whose box the ray meets, in order,
+    // until a hit at the very start ends the search.
+    for (const btCollisionObject* o : objects) {
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        btBroadphaseProxy* p = const_cast<btCollisionObject*>(o)->getBroadphaseHandle();
+        if (!p || !SegmentMeetsBox(from, d, p->m_aabbMin, p->m_aabbMax)) continue;
+        if (cb.needsCollision(p))
+            btCollisionWorld::rayTestSingle(fromTf, toTf, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                            o->getWorldTransform(), cb);
+    }
+    if (!cb.best.collider) return false;
+    out = cb.best;
+    return true;
+}
 
 bool RayFirst(Vec3 origin, Vec3 dir, float maxDistance, int layerMask, bool triggers, const Rigidbody* exclude,
               RaycastHit& out) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -881,13 +882,39 @@ void PhysicsWorld::PreSync(float dt) {
         for (WheelCollider* w : bd.wheels) driven |= w->motorTorque != 0.f;
         if (!bd.body->isActive() && !driven) continue;
         if (driven) bd.body->activate(true);
+        GatherWheelGround(rb, bd);
         for (WheelCollider* w : bd.wheels)
             if (w->enabled()) w->StepWheel(dt, sprung, int(bd.wheels.size()));
+        wheelGroundFor_ = nullptr;
     }
     for (Rigidbody* rb : bodies_) {
         BodyData& bd = *rb->data();
         bd.preVelocity = glmv(bd.body->getLinearVelocity());
     }
+}
+
+void PhysicsWorld::GatherWheelGround(Rigidbody* rb, const BodyData& bd) {
+    // One broadphase walk for the box around all of the body's wheel rays; nothing moves
+    // while the wheels step (they only add forces), so each ray then tests the few objects
+    // found here instead of walking the broadphase again.
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    bool any = false;
+    for (WheelCollider* w : bd.wheels) {
+        if (!w->enabled()) continue;
+        Vec3 origin, down;
+        float length;
+        w->GroundRay(origin, down, length);
+        Vec3 end = origin + down * std::min(length, Physics::kMaxRayDistance);
+        lo = glm::min(lo, glm::min(origin, end));
+        hi = glm::max(hi, glm::max(origin, end));
+        any = true;
+    }
+    wheelGround_.clear();
+    wheelGroundFor_ = nullptr;
+    if (!any || !std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) return;
+    const Vec3 pad(0.01f);
+    GatherQueryObjects(lo - pad, hi + pad, false, rb, wheelGround_);
+    wheelGroundFor_ = rb;
 }
 
 void PhysicsWorld::PreTick(btDynamicsWorld* w, btScalar dt) {
