@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 
 namespace wf::physics {
@@ -1055,18 +1056,29 @@ void PhysicsWorld::CollectAndDispatch() {
     };
     std::vector<Event> events;
     events.reserve(cur.size() + 4);
+    // The kept pairs need no contact points (exits carry none): the events take them.
+    auto forEvent = [](PairState& st) {
+        PairState e;
+        e.a = st.a;
+        e.b = st.b;
+        e.trigger = st.trigger;
+        e.contacts = std::move(st.contacts);
+        st.contacts.clear();
+        e.relVel = st.relVel;
+        e.impulse = st.impulse;
+        return e;
+    };
     auto itOld = pairs_.begin();
     for (auto& [key, st] : cur) {
         while (itOld != pairs_.end() && itOld->first < key) {
-            events.push_back({itOld->first, kExit, itOld->second});
+            events.push_back({itOld->first, kExit, forEvent(itOld->second)});
             ++itOld;
         }
         bool existed = itOld != pairs_.end() && itOld->first == key;
         if (existed) ++itOld;
-        events.push_back({key, existed ? kStay : kEnter, st});
+        events.push_back({key, existed ? kStay : kEnter, forEvent(st)});
     }
-    for (; itOld != pairs_.end(); ++itOld) events.push_back({itOld->first, kExit, itOld->second});
-    for (auto& e : events) e.st.contacts.shrink_to_fit();
+    for (; itOld != pairs_.end(); ++itOld) events.push_back({itOld->first, kExit, forEvent(itOld->second)});
     pairs_.swap(cur);
 
     dispatching_ = true;
@@ -1109,10 +1121,22 @@ void PhysicsWorld::FireExitsFor(Collider* c) {
 
 void PhysicsWorld::Dispatch(int kind, bool trigger, Collider* self, Collider* other, const PairState* st,
                             bool selfIsA) {
-    // Weak references: a handler may destroy either object, even immediately.
-    Ptr<GameObject> receivers[2] = {self->gameObject(), nullptr};
+    // Nothing to build when no component of the receiving objects has this call.
+    const unsigned call = 1u << (kind + (trigger ? 3 : 0));
+    GameObject* bodyObject = nullptr;
     if (Rigidbody* rb = self->attachedRigidbody())
-        if (rb->gameObject() != self->gameObject()) receivers[1] = rb->gameObject();
+        if (rb->gameObject() != self->gameObject()) bodyObject = rb->gameObject();
+    auto listens = [call](const GameObject* go) {
+        if (!go) return false;
+        for (auto& c : go->components()) {
+            const TypeInfo* t = c->GetType();
+            if (!t || (t->contactCalls & call)) return true;
+        }
+        return false;
+    };
+    if (!listens(self->gameObject()) && !listens(bodyObject)) return;
+    // Weak references: a handler may destroy either object, even immediately.
+    Ptr<GameObject> receivers[2] = {self->gameObject(), bodyObject};
 
     Collision col;
     if (!trigger) {
