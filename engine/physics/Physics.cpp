@@ -9,7 +9,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 namespace wf {
 
@@ -217,25 +219,6 @@ struct GatherCB : btBroadphaseAabbCallback {
     }
 };
 
-// Whether the segment from `a` along `d` (t in [0, 1]) meets the box, a little enlarged.
-bool SegmentMeetsBox(const btVector3& a, const btVector3& d, const btVector3& lo, const btVector3& hi) {
-    const btScalar pad = btScalar(1e-3);
-    btScalar t0 = 0, t1 = 1;
-    for (int i = 0; i < 3; ++i) {
-        const btScalar l = lo[i] - pad, h = hi[i] + pad;
-        if (std::fabs(d[i]) < btScalar(1e-12)) {
-            if (a[i] < l || a[i] > h) return false;
-            continue;
-        }
-        btScalar e = (l - a[i]) / d[i], f = (h - a[i]) / d[i];
-        if (e > f) std::swap(e, f);
-        t0 = std::max(t0, e);
-        t1 = std::min(t1, f);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void GatherQueryObjects(Vec3 lo, Vec3 hi, bool triggers, const Rigidbody* exclude,
@@ -250,13 +233,25 @@ bool RayFirstAmong(const std::vector<const btCollisionObject*>& objects, Vec3 or
     btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
     RayCB cb(from, to, maxDistance, layerMask, triggers, exclude);
     const btTransform fromTf(btQuaternion::getIdentity(), from), toTf(btQuaternion::getIdentity(), to);
-    const btVector3 d = to - from;
-    // As the broadphase's ray walk does: the objects whose box the ray meets, in order,
+    // The broadphase's ray walk, leaf by leaf: the same slab test on each object's tree
+    // volume (rays exactly along a face count as Bullet counts them), in the gathered order,
     // until a hit at the very start ends the search.
+    btVector3 rayDir = to - from;
+    rayDir.normalize();
+    btVector3 inv;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inv[i] = rayDir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[i];
+        signs[i] = inv[i] < btScalar(0);
+    }
+    const btScalar lambdaMax = rayDir.dot(to - from);
     for (const btCollisionObject* o : objects) {
         if (cb.m_closestHitFraction == btScalar(0)) break;
-        btBroadphaseProxy* p = const_cast<btCollisionObject*>(o)->getBroadphaseHandle();
-        if (!p || !SegmentMeetsBox(from, d, p->m_aabbMin, p->m_aabbMax)) continue;
+        auto* p = static_cast<btDbvtProxy*>(const_cast<btCollisionObject*>(o)->getBroadphaseHandle());
+        if (!p || !p->leaf) continue;
+        btVector3 bounds[2] = {p->leaf->volume.Mins(), p->leaf->volume.Maxs()};
+        btScalar tmin = 1;
+        if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax)) continue;
         if (cb.needsCollision(p))
             btCollisionWorld::rayTestSingle(fromTf, toTf, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
                                             o->getWorldTransform(), cb);
