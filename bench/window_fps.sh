@@ -14,7 +14,8 @@
 # next to it is run on those assets. Environment: WF_FPS_CORES (default
 # 4,5), WF_FPS_SIZES (default "800x480 1280x720"), WF_FPS_MAPS (default "FreeFlight1
 # FreeFlight2"), WF_FPS_ROUNDS (default 1), WF_FPS_QUALITY (-1 fast, 0 normal, 1 high;
-# default the game's own), WF_FPS_KEEP=DIR keeps the raw frame-time files.
+# default the game's own), WF_FPS_KEEP=DIR keeps the raw frame-time files, WF_FPS_SLOW=1 adds
+# a line on what the slowest 1 % of the frames had in common.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bins=("$@")
@@ -71,6 +72,18 @@ stats() {
       m = v[int((NR + 1) / 2)]; w = v[int(NR * 0.99 + 0.999)]; if (w == "") w = v[NR]
       printf "%7.1f %7.1f", 1000 / m, 1000 / w }'
 }
+# What the slowest 1 % of the frames from 3 s on had in common (older builds log no split):
+# their mean time in the game and the draw calls (cpu) and in the swap (the rasteriser
+# finishing the pixels), and how many built a shader program or uploaded a texture or mesh.
+slow() {
+  awk '!/^#/ && $1 >= 3 { print $2, $3, $4, $5, $6, $7 }' "$1" | sort -g | awk '{ l[NR] = $0 } END {
+      if (NR == 0) exit
+      from = int(NR * 0.99 + 0.999); if (from > NR) from = NR
+      for (i = from; i <= NR; ++i) { split(l[i], f, " "); n++; cpu += f[2]; swap += f[3]; p += (f[4] > 0); t += (f[5] > 0); m += (f[6] > 0) }
+      if (f[2] == "") { print "    slowest 1 %: no split in this log"; exit }
+      printf "    slowest 1 %%: %d frames, mean cpu %.1f ms + swap %.1f ms; with a program built %d, texture upload %d, mesh upload %d\n",
+        n, cpu / n, swap / n, p, t, m }'
+}
 # Peak resident memory: the whole run (loading included) / the most seen once running.
 peak() { awk '/^# peak_rss_kib/ { p = $3 } /^# running_rss_max_kib/ { f = $3 } END { printf "%6.1f / %6.1f", p / 1024, f / 1024 }' "$1"; }
 
@@ -89,6 +102,7 @@ for r in $(seq "$rounds"); do
         # The first 3 s warm up (shaders, uploads) and are left out.
         printf '%-12s %-9s %-3s | %s | %s | %s | %s | %s\n' "$map" "$size" "$i" "$(stats "$f" 3 14)" \
           "$(stats "$f" 14 30)" "$(stats "$f" 30 99)" "$(stats "$f" 3 99)" "$(peak "$f")"
+        [ -n "${WF_FPS_SLOW:-}" ] && slow "$f"
       done
     done
   done

@@ -6,9 +6,12 @@
 
 namespace wf::platform {
 
-void FrameTimes::Presented(double now, double gameTime) {
-    if (last_ >= 0.0) samples_.push_back({gameTime, (now - last_) * 1000.0});
+void FrameTimes::Presented(double now, double gameTime, double swapSeconds, Work work) {
+    Work frame{work.programs - lastWork_.programs, work.textureUploads - lastWork_.textureUploads,
+               work.meshUploads - lastWork_.meshUploads};
+    if (last_ >= 0.0) samples_.push_back({gameTime, (now - last_) * 1000.0, swapSeconds * 1000.0, frame});
     last_ = now;
+    lastWork_ = work;
 }
 
 bool FrameTimes::Write(const std::string& path, int64_t peakRssKib) const {
@@ -17,8 +20,11 @@ bool FrameTimes::Write(const std::string& path, int64_t peakRssKib) const {
         Log::Error("Frame times: cannot write {}", path);
         return false;
     }
-    bool ok = std::fprintf(f, "# game_seconds frame_ms\n") > 0;
-    for (const Sample& s : samples_) ok = std::fprintf(f, "%.4f %.3f\n", s.gameTime, s.ms) > 0 && ok;
+    bool ok = std::fprintf(f, "# game_seconds frame_ms cpu_ms swap_ms programs textures meshes\n") > 0;
+    for (const Sample& s : samples_)
+        ok = std::fprintf(f, "%.4f %.3f %.3f %.3f %u %u %u\n", s.gameTime, s.ms, s.ms - s.swapMs, s.swapMs, s.work.programs,
+                          s.work.textureUploads, s.work.meshUploads) > 0 &&
+             ok;
     ok = std::fprintf(f, "# peak_rss_kib %lld\n", static_cast<long long>(peakRssKib)) > 0 && ok;
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;

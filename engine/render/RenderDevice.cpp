@@ -349,6 +349,7 @@ struct RenderDevice::Program {
     GLint L(Uni u) const { return locs[int(u)]; }
     unsigned camVersion = 0, envVersion = 0;
     bool Build(const char* vs, const char* fs, const char* what, const std::string& header = "") {
+        ++gl::Work().programs;
         std::string vsrc = header.empty() ? vs : header + vs, fsrc = header.empty() ? fs : header + fs;
         GLuint v = Compile(GL_VERTEX_SHADER, vsrc.c_str(), what), f = Compile(GL_FRAGMENT_SHADER, fsrc.c_str(), what);
         if (!v || !f) return false;

@@ -153,6 +153,7 @@ void Texture::Bind(int unit) {
     if (!id_) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     if (uploaded_ != version_) {
+        ++gl::Work().textureUploads;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (alphaOnly_) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
