@@ -22,11 +22,13 @@ public:
     // game's unscaled time of that frame, `swapSeconds` how long the swap itself took (a
     // software rasteriser finishes the frame's pixels in it), `work` the counters since the
     // start (the frame's share is the difference to the previous call).
-    void Presented(double now, double gameTime, double swapSeconds = 0.0, Work work = {});
-    // One line per frame, "game_seconds frame_ms cpu_ms swap_ms programs textures meshes"
-    // (cpu_ms: from the previous swap to this one's start: the game, and the draws handed to
-    // the driver), then "# peak_rss_kib N" (0 when unknown). False (and the reason logged)
-    // when the file cannot be written completely.
+    // `processCpuSeconds` is the processor time of all the process's threads so far (the
+    // software rasteriser's included): on a shared machine, what a frame costs whatever the load.
+    void Presented(double now, double gameTime, double swapSeconds = 0.0, Work work = {}, double processCpuSeconds = 0.0);
+    // One line per frame, "game_seconds frame_ms cpu_ms swap_ms programs textures meshes
+    // process_cpu_ms" (cpu_ms: from the previous swap to this one's start: the game, and the
+    // draws handed to the driver), then "# peak_rss_kib N" (0 when unknown). False (and the
+    // reason logged) when the file cannot be written completely.
     bool Write(const std::string& path, int64_t peakRssKib) const;
 
     struct Sample {
@@ -34,6 +36,7 @@ public:
         double ms;
         double swapMs = 0.0;
         Work work;  // this frame's share
+        double processCpuMs = 0.0;
     };
     const std::vector<Sample>& samples() const { return samples_; }
 
@@ -41,7 +44,11 @@ private:
     std::vector<Sample> samples_;
     double last_ = -1.0;
     Work lastWork_;
+    double lastCpu_ = 0.0;
 };
+
+// Processor time of the whole process (all threads) in seconds; 0 when unknown.
+double ProcessCpuSeconds();
 
 // Peak resident memory of this process in KiB ("VmHWM" of /proc/self/status); 0 when unknown.
 int64_t PeakResidentKib();

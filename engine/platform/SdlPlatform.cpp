@@ -104,7 +104,8 @@ public:
         if (log) {
             double now = Seconds();
             const gl::WorkCounters& w = gl::Work();
-            frameTimes_.Presented(now, Time::unscaledTime(), now - start, {w.programs, w.textureUploads, w.meshUploads});
+            frameTimes_.Presented(now, Time::unscaledTime(), now - start, {w.programs, w.textureUploads, w.meshUploads},
+                                  ProcessCpuSeconds());
         }
     }
     void PresentLoadingFrame(float r, float g, float b) override {

@@ -21,9 +21,9 @@ std::vector<std::string> Lines(const std::string& path) {
 TEST(FrameLog, EachFrameGetsItsOwnShareOfTheWork) {
     FrameTimes ft;
     // The first swap only starts the clock; what loading did is nobody's frame.
-    ft.Presented(10.0, 0.0, 0.004, {12, 30, 80});
-    ft.Presented(10.020, 0.02, 0.015, {12, 30, 80});
-    ft.Presented(10.070, 0.04, 0.010, {14, 31, 80});
+    ft.Presented(10.0, 0.0, 0.004, {12, 30, 80}, 5.0);
+    ft.Presented(10.020, 0.02, 0.015, {12, 30, 80}, 5.030);
+    ft.Presented(10.070, 0.04, 0.010, {14, 31, 80}, 5.110);
     ASSERT_EQ(ft.samples().size(), 2u);
     EXPECT_NEAR(ft.samples()[0].ms, 20.0, 1e-6);
     EXPECT_NEAR(ft.samples()[0].swapMs, 15.0, 1e-6);
@@ -42,7 +42,8 @@ TEST(FrameLog, EachFrameGetsItsOwnShareOfTheWork) {
     std::istringstream second(lines[2]);
     double t, ms, cpu, swap;
     unsigned programs, textures, meshes;
-    second >> t >> ms >> cpu >> swap >> programs >> textures >> meshes;
+    double processCpu;
+    second >> t >> ms >> cpu >> swap >> programs >> textures >> meshes >> processCpu;
     ASSERT_FALSE(second.fail()) << lines[2];
     EXPECT_NEAR(t, 0.04, 1e-4);
     EXPECT_NEAR(ms, 50.0, 1e-3);
@@ -51,5 +52,6 @@ TEST(FrameLog, EachFrameGetsItsOwnShareOfTheWork) {
     EXPECT_EQ(programs, 2u);
     EXPECT_EQ(textures, 1u);
     EXPECT_EQ(meshes, 0u);
+    EXPECT_NEAR(processCpu, 80.0, 1e-3);  // two threads busy for most of the 50 ms
     EXPECT_EQ(lines[3], "# peak_rss_kib 1234");
 }
