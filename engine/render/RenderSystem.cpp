@@ -34,6 +34,8 @@ namespace {
 RenderStats gStats;
 float gTerrainDetail = 1.f;
 float gResolutionScale = 1.f;
+float gPixelBudget = 0.f;
+constexpr float kMinSceneScale = 0.5f;
 
 struct Plane {
     Vec3 n;
@@ -219,10 +221,21 @@ void RenderSystem::SetTerrainDetail(float f) { gTerrainDetail = std::clamp(f, 0.
 float RenderSystem::TerrainDetail() { return gTerrainDetail; }
 void RenderSystem::SetResolutionScale(float s) { gResolutionScale = std::clamp(s, 0.5f, 1.f); }
 float RenderSystem::ResolutionScale() { return gResolutionScale; }
+void RenderSystem::SetPixelBudget(float pixels) { gPixelBudget = std::isfinite(pixels) ? std::max(pixels, 0.f) : 0.f; }
+float RenderSystem::PixelBudget() { return gPixelBudget; }
+
+float RenderSystem::SceneScale(int width, int height, bool windowed) {
+    float scale = gResolutionScale;
+    float pixels = float(std::max(width, 1)) * float(std::max(height, 1));
+    if (windowed && gPixelBudget > 0.f && pixels * scale * scale > gPixelBudget)
+        scale = std::max(kMinSceneScale, std::sqrt(gPixelBudget / pixels));
+    return scale;
+}
 
 void RenderSystem::Init() {
     gTerrainDetail = 1.f;
     gResolutionScale = 1.f;
+    gPixelBudget = 0.f;
     RegisterTextureLoader();
     MeshFile::RegisterLoader();
     RenderSettings::Reset();
@@ -245,7 +258,7 @@ void RenderSystem::Render() {
     if (!dev || !Engine::Drawing()) return;
     int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
     dev->BeginFrame(w, h);
-    dev->BeginScene(gResolutionScale);
+    dev->BeginScene(SceneScale(w, h, !Engine::IsHeadless()));
     auto cams = Camera::allCameras();
     if (cams.empty()) {
         dev->Clear(true, true, Color(0, 0, 0, 1));
