@@ -42,7 +42,11 @@ out float vFog;
 void main() {
 #ifdef INSTANCED
     mat4 model = mat4(aM0, aM1, aM2, aM3);
-    mat3 nmat = transpose(inverse(mat3(model)));
+    // Props are turned and scaled: the inverse transpose of such a matrix is the matrix with
+    // each column divided by its squared length, no inverse per vertex (a sheared one, a
+    // turned child of an unevenly scaled parent, gets slightly bent normals).
+    mat3 m3 = mat3(model);
+    mat3 nmat = mat3(m3[0] / dot(m3[0], m3[0]), m3[1] / dot(m3[1], m3[1]), m3[2] / dot(m3[2], m3[2]));
     vec4 tint = aTint;
 #else
     mat4 model = uModel;

@@ -27,8 +27,8 @@ public:
     // The 3D view's resolution as a fraction of the window's (the HUD stays sharp).
     wf::Vec3 RenderScale_C{0.6f, 0.8f, 1.f};
     // The most pixels of the 3D view in a window (large windows draw it at a lower scale;
-    // 0: no limit): the pixels of 800 x 480 at the level's scale, and a quarter more.
-    wf::Vec3 RenderPixels_C{172800.f, 307200.f, 480000.f};
+    // 0: no limit): the pixels of 800 x 480 at the level's scale.
+    wf::Vec3 RenderPixels_C{138240.f, 245760.f, 384000.f};
     // Values of the level in force.
     float PixelError = 0, BaseMapDistance = 0, TreeDistance = 0, TreeBillboard = 0, TreeFadeBillboard = 0,
           GrassDistance = 0, CameraDistance = 0, ObjectDistance = 0, RenderScale = 1, RenderPixels = 0;

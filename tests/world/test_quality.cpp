@@ -55,7 +55,7 @@ TEST_F(QualityFixture, LevelsSetFarPlaneGrassAndCulling) {
     struct Case {
         int quality;
         float far, objects, density, grass, scale, pixels;
-    } cases[] = {{-1, 1500, 300, 0, 0, 0.6f, 172800}, {0, 2500, 500, 0, 0, 0.8f, 307200}, {1, 2500, 550, 0.4f, 150, 1.f, 480000}};
+    } cases[] = {{-1, 1500, 300, 0, 0, 0.6f, 138240}, {0, 2500, 500, 0, 0, 0.8f, 245760}, {1, 2500, 550, 0.4f, 150, 1.f, 384000}};
     for (auto& c : cases) {
         Build(c.quality, {});
         Frames(1);
