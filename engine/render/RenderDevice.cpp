@@ -80,8 +80,8 @@ void main() {
     vShade.rgb *= uAmbient + uSunColor * max(nl, 0.0);
 #endif
 #if FOG != 0 && !defined(FOG_PIXEL)
-    // Per vertex: the distance changes little across a triangle of a mesh of ordinary size
-    // (huge ones, the sea, are fogged per pixel).
+    // Per vertex: the distance changes little across a triangle of a mesh that is small
+    // beside the fog's depth (larger ones, and the sea, are fogged per pixel).
     vFog = FogFactor(length(w.xyz - uCamPos));
 #else
     vFog = 1.0;
@@ -653,8 +653,12 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
 }
 
 namespace {
-// Beyond this a surface's corners can lie past the fog's end while its middle is near.
-constexpr float kFogPerPixelRadius = 300.f;
+// The distance over which the fog goes from clear to thick (or a third of the way, for the
+// exponential kinds).
+float FogDepth(const Environment& env) {
+    if (env.fogMode == FogMode::Linear) return std::abs(env.fogEnd - env.fogStart);
+    return env.fogDensity > 0.f ? 1.f / env.fogDensity : 1e9f;
+}
 float Reach(const Mesh& mesh, const Mat4& model) {
     float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     return mesh.bounds().radius() * s;
@@ -692,7 +696,9 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
         key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
     if (mat.metricUV) key |= kMetric;
     key |= int(env_.fogMode) << kFogShift;
-    if (env_.fogMode != FogMode::Off && !(key & kWater) && (mat.water || radius > kFogPerPixelRadius)) key |= kFogPixel;
+    // Fog per vertex is off by up to the size of a triangle; what reaches far compared with
+    // the fog's depth (a wall as large as the fog is deep, the sea) is fogged per pixel.
+    if (env_.fogMode != FogMode::Off && !(key & kWater) && (mat.water || radius > 0.1f * FogDepth(env_))) key |= kFogPixel;
     Program* p = UseMain(key);
     if (!p) return nullptr;
     if (key & kWater) {
