@@ -1,5 +1,6 @@
 #include "game/world/Quality.h"
 
+#include "engine/render/Foliage.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 
@@ -64,6 +65,13 @@ void ManageQuality::SetQuality(float i) {
         t->treeCrossFadeLength = TreeFadeBillboard;
         t->detailObjectDensity = GrassDistance > 0 ? 0.4f : 0.f;
         t->detailObjectDistance = GrassDistance;
+    }
+    // Forests: drawn out to the tree distance, the detailed trees out to four times the
+    // billboard distance, the cheap ones beyond it thinned out on the lower levels.
+    for (Foliage* f : Foliage::Registry()) {
+        f->drawDistance = TreeDistance;
+        f->nearDistance = TreeBillboard * 4.f;
+        f->farDensity = Mathf::Lerp(0.35f, 1.f, i);
     }
     Config::ObjectDistance = ObjectDistance;
     // The sea's waves cost a software renderer dearly: plain water on the fast level.
