@@ -41,7 +41,12 @@ out vec3 vLight;
 void main() {
 #ifdef INSTANCED
     mat4 model = mat4(aM0, aM1, aM2, aM3);
-    mat3 nmat = transpose(inverse(mat3(model)));
+    // The normal matrix as cofactors (the inverse transpose times the determinant, whose
+    // sign is put back for mirrored copies): the direction is all that lighting needs, and
+    // three cross products cost far less per vertex than an inverse.
+    mat3 m3 = mat3(model);
+    vec3 c0 = cross(m3[1], m3[2]);
+    mat3 nmat = mat3(c0, cross(m3[2], m3[0]), cross(m3[0], m3[1])) * sign(dot(m3[0], c0));
     vTint = aTint;
 #else
     mat4 model = uModel;

@@ -66,12 +66,13 @@ void ManageQuality::SetQuality(float i) {
         t->detailObjectDensity = GrassDistance > 0 ? 0.4f : 0.f;
         t->detailObjectDistance = GrassDistance;
     }
-    // Forests: drawn out to the tree distance, the detailed trees out to four times the
-    // billboard distance, the cheap ones beyond it thinned out on the lower levels.
+    // Forests: drawn out to half the tree distance (further out a tree is a few pixels and
+    // the forest floor's colour carries the forest), the detailed trees out to 2.5 times the
+    // billboard distance, the cheap ones beyond thinned out, more on the lower levels.
     for (Foliage* f : Foliage::Registry()) {
-        f->drawDistance = TreeDistance;
-        f->nearDistance = TreeBillboard * 4.f;
-        f->farDensity = Mathf::Lerp(0.35f, 1.f, i);
+        f->drawDistance = TreeDistance * 0.5f;
+        f->nearDistance = TreeBillboard * 2.5f;
+        f->farDensity = Mathf::Lerp(0.3f, 0.7f, i);
     }
     Config::ObjectDistance = ObjectDistance;
     // The sea's waves cost a software renderer dearly: plain water on the fast level.

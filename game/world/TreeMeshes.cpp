@@ -134,13 +134,13 @@ namespace TreeMeshes {
 std::shared_ptr<Mesh> Pine(bool detailed) {
     auto m = std::make_shared<Mesh>();
     if (detailed) {
-        Frustum(*m, 0.f, 0.3f, 0.035f, 0.025f, 6, Shade(kBark, 0.8f), kBark);
+        Frustum(*m, 0.f, 0.3f, 0.035f, 0.025f, 5, Shade(kBark, 0.8f), kBark);
         // Three tiers, each narrower and higher, overlapping like a real fir's.
-        Frustum(*m, 0.20f, 0.62f, kPineCrown, 0.f, 9, Shade(kPineGreen, 0.62f), Shade(kPineGreen, 1.05f));
-        Frustum(*m, 0.44f, 0.84f, kPineCrown * 0.78f, 0.f, 9, Shade(kPineGreen, 0.68f), Shade(kPineGreen, 1.1f));
-        Frustum(*m, 0.65f, 1.0f, kPineCrown * 0.52f, 0.f, 8, Shade(kPineGreen, 0.75f), Shade(kPineGreen, 1.18f));
+        Frustum(*m, 0.20f, 0.62f, kPineCrown, 0.f, 8, Shade(kPineGreen, 0.62f), Shade(kPineGreen, 1.05f));
+        Frustum(*m, 0.44f, 0.84f, kPineCrown * 0.78f, 0.f, 7, Shade(kPineGreen, 0.68f), Shade(kPineGreen, 1.1f));
+        Frustum(*m, 0.65f, 1.0f, kPineCrown * 0.52f, 0.f, 6, Shade(kPineGreen, 0.75f), Shade(kPineGreen, 1.18f));
     } else {
-        Frustum(*m, 0.18f, 1.0f, kPineCrown * 0.95f, 0.f, 6, Shade(kPineGreen, 0.66f), Shade(kPineGreen, 1.1f));
+        Frustum(*m, 0.18f, 1.0f, kPineCrown * 0.95f, 0.f, 5, Shade(kPineGreen, 0.66f), Shade(kPineGreen, 1.1f));
     }
     Finish(*m, detailed ? "pine" : "pine far", m->vertices.size());
     return m;
@@ -150,7 +150,7 @@ std::shared_ptr<Mesh> Broadleaf(bool detailed) {
     auto m = std::make_shared<Mesh>();
     size_t crownFrom = 0;
     if (detailed) {
-        Frustum(*m, 0.f, 0.45f, 0.045f, 0.03f, 6, Shade(kBark, 0.8f), kBark);
+        Frustum(*m, 0.f, 0.45f, 0.045f, 0.03f, 5, Shade(kBark, 0.8f), kBark);
         crownFrom = m->vertices.size();
         Crown(*m, Vec3(0, 0.64f, 0), Vec3(kBroadleafCrown, 0.33f, kBroadleafCrown), 1, kLeafGreen);
     } else {
