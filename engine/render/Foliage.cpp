@@ -60,20 +60,21 @@ const std::vector<Foliage::Cell>& Foliage::cells() {
     }
     for (Cell& c : cells_) {
         std::sort(c.members.begin(), c.members.end(), [&](uint32_t a, uint32_t b) { return plants_[a].rank < plants_[b].rank; });
-        // Bounds of the copies, meshes included (their size is a unit mesh scaled).
+        // A sphere round the copies, meshes included (each a unit mesh scaled).
+        auto reach = [&](const Plant& p) {
+            if (p.kind < 0 || size_t(p.kind) >= kinds_.size() || !kinds_[p.kind].nearMesh) return 0.f;
+            const Bounds& b = kinds_[p.kind].nearMesh->bounds();
+            return glm::length(glm::max(glm::abs(b.min), glm::abs(b.max)) * glm::abs(p.scale));
+        };
         Vec3 lo(1e30f), hi(-1e30f);
         for (uint32_t i : c.members) {
-            const Plant& p = plants_[i];
-            float r = 0.f;
-            if (p.kind >= 0 && size_t(p.kind) < kinds_.size() && kinds_[p.kind].nearMesh) {
-                const Bounds& b = kinds_[p.kind].nearMesh->bounds();
-                r = glm::length(glm::max(glm::abs(b.min), glm::abs(b.max)) * glm::abs(p.scale));
-            }
-            lo = glm::min(lo, p.position - Vec3(r));
-            hi = glm::max(hi, p.position + Vec3(r));
+            lo = glm::min(lo, plants_[i].position);
+            hi = glm::max(hi, plants_[i].position);
         }
         c.center = (lo + hi) * 0.5f;
-        c.radius = glm::length(hi - lo) * 0.5f;
+        c.radius = 0.f;
+        for (uint32_t i : c.members)
+            c.radius = std::max(c.radius, glm::length(plants_[i].position - c.center) + reach(plants_[i]));
     }
     return cells_;
 }

@@ -606,6 +606,27 @@ void MapBuilder::BuildForest(const json& f, GameObject* parent) {
     }
     int count = int(wanted);
     float pineShare = f.value("pines", 0.5f);
+    // A wide area of scattered trees over the countryside (missions fly low through it, on
+    // courses laid out between its trees) keeps where each tree stands; the looks of each
+    // tree come from a generator of their own.
+    if (f.value("scatter", radius > 300.f)) {
+        Rng looks(uint32_t(seed) * 977u + uint32_t(JsonInt(f, "seed", 7)));
+        for (int i = 0, tries = 0; i < count && tries < count * 6; ++tries) {
+            float a = rng.range(0, 6.2831853f), r = radius * std::sqrt(rng.next());
+            float x = c.x + std::cos(a) * r, z = c.y + std::sin(a) * r;
+            float y = GroundY(x, z);
+            if (y < waterY_ + 1.5f || NearRoad(x, z, 4.f)) continue;
+            if (terrain_ && terrain_->NormalAt(x, z).y < 0.8f) continue;  // no trees on cliffs
+            const bool pine = rng.next() < pineShare;  // in this order: how they were always drawn
+            const float height = rng.range(7.f, 15.f);
+            ++i;
+            if (InClearing({x, z})) continue;
+            const float width = looks.range(0.85f, 1.15f), yaw = looks.range(0.f, 360.f);
+            const float tint = looks.range(0.82f, 1.12f), rank = looks.next();
+            BuildTree(parent, {x, y - 0.3f, z}, height, pine, width, yaw, tint, rank);
+        }
+        return;
+    }
     // Trees keep a little room between their trunks; a grid of buckets finds the neighbours.
     const float spacing = f.value("spacing", 3.5f);
     const float cell = std::max(spacing, 1.f);
