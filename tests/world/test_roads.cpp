@@ -147,6 +147,31 @@ protected:
         ASSERT_NE(builder, nullptr);
     }
     void TearDown() override { Engine::Shutdown(); }
+    // Calls `fn(road, other, end, foot, t)` for every end of a road (bridge ends left out)
+    // within the other road's half width of its centre line, `foot` the nearest point of
+    // that centre line and `t` where it lies on its segment (0 or 1: at a corner or an end).
+    int ForEachEndOnARoad(
+        const std::function<void(const MapBuilder::RoadLine&, const MapBuilder::RoadLine&, Vec2, Vec2, float)>& fn) {
+        int found = 0;
+        const auto& lines = builder->roadLines();
+        for (size_t r = 0; r < lines.size(); ++r)
+            for (Vec2 end : {lines[r].points.front(), lines[r].points.back()}) {
+                if (builder->GroundY(end.x, end.y) < 0.5f) continue;  // a bridge end
+                for (size_t o = 0; o < lines.size(); ++o) {
+                    if (o == r) continue;
+                    const auto& pts = lines[o].points;
+                    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                        Vec2 a = pts[i], b = pts[i + 1], ab = b - a;
+                        float t = std::clamp(glm::dot(end - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.f, 1.f);
+                        Vec2 q = a + ab * t;
+                        if (glm::length(end - q) > lines[o].width * 0.5f) continue;
+                        ++found;
+                        fn(lines[r], lines[o], end, q, t);
+                    }
+                }
+            }
+        return found;
+    }
     MapBuilder* builder = nullptr;
 };
 
@@ -169,28 +194,12 @@ TEST_P(MapRoads, SurfacesAreSoundAndJunctionsMeet) {
             if (Covers(*m, mat, p)) return true;
         return false;
     };
-    int junctions = 0;
-    const auto& lines = builder->roadLines();
-    for (size_t r = 0; r < lines.size(); ++r) {
-        for (Vec2 end : {lines[r].points.front(), lines[r].points.back()}) {
-            if (builder->GroundY(end.x, end.y) < 0.5f) continue;  // a bridge end
-            for (size_t o = 0; o < lines.size(); ++o) {
-                if (o == r) continue;
-                const auto& pts = lines[o].points;
-                for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                    Vec2 a = pts[i], b = pts[i + 1], ab = b - a;
-                    float t = std::clamp(glm::dot(end - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.f, 1.f);
-                    Vec2 q = a + ab * t;
-                    if (glm::length(end - q) > lines[o].width * 0.5f) continue;
-                    ++junctions;
-                    // The stretch between the end and the other road's centre is paved.
-                    for (float k = 0.f; k <= 1.f; k += 0.1f)
-                        EXPECT_TRUE(covered(end + (q - end) * k))
-                            << lines[r].name << " does not meet " << lines[o].name << " near " << end.x << ", " << end.y;
-                }
-            }
-        }
-    }
+    const int junctions = ForEachEndOnARoad([&](const MapBuilder::RoadLine& r, const MapBuilder::RoadLine& o, Vec2 end,
+                                                Vec2 q, float) {
+        // The stretch between the end and the other road's centre is paved.
+        for (float k = 0.f; k <= 1.f; k += 0.1f)
+            EXPECT_TRUE(covered(end + (q - end) * k)) << r.name << " does not meet " << o.name << " near " << end.x << ", " << end.y;
+    });
     EXPECT_GT(junctions, 3) << "no junctions found: the check did not run";
 }
 
@@ -246,43 +255,28 @@ TEST_P(MapRoads, JunctionsHaveOneRoadOnTopWithItsEdgeLinesBroken) {
     std::vector<Surface> surfaces;
     for (MeshFilter* f : FindObjectsOfType<MeshFilter>())
         if (f->gameObject()->name() == "Surface") surfaces.push_back({f->mesh().get(), f->transform()->localToWorldMatrix()});
-    const auto& lines = builder->roadLines();
-    int junctions = 0;
-    for (size_t r = 0; r < lines.size(); ++r) {
-        for (Vec2 end : {lines[r].points.front(), lines[r].points.back()}) {
-            if (builder->GroundY(end.x, end.y) < 0.5f) continue;  // a bridge end
-            for (size_t o = 0; o < lines.size(); ++o) {
-                if (o == r) continue;
-                const auto& pts = lines[o].points;
-                for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                    Vec2 a = pts[i], b = pts[i + 1], ab = b - a;
-                    float t = std::clamp(glm::dot(end - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.f, 1.f);
-                    if (t <= 0.f || t >= 1.f) continue;  // end to end, not a junction
-                    Vec2 q = a + ab * t;
-                    if (glm::length(end - q) > lines[o].width * 0.5f) continue;
-                    ++junctions;
-                    SCOPED_TRACE(lines[r].name + " into " + lines[o].name);
-                    const float reach = 0.45f * std::min(lines[r].width, lines[o].width);
-                    for (int k = 0; k < 8; ++k) {
-                        float ang = 6.2831853f * float(k) / 8.f;
-                        Vec2 p = q + Vec2(std::cos(ang), std::sin(ang)) * reach;
-                        std::vector<std::pair<float, float>> tops;  // height, u
-                        for (auto& sf : surfaces) {
-                            float y = 0.f, u = 0.f;
-                            if (TopAt(*sf.mesh, sf.m, p, y, u)) tops.push_back({y, u});
-                        }
-                        std::sort(tops.begin(), tops.end(), [](auto& x, auto& z) { return x.first > z.first; });
-                        ASSERT_FALSE(tops.empty()) << "a hole at " << p.x << ", " << p.y;
-                        if (tops.size() > 1) {
-                            EXPECT_GT(tops[0].first - tops[1].first, 0.03f) << "flickers at " << p.x << ", " << p.y;
-                        }
-                        EXPECT_TRUE(tops[0].second > 0.09f && tops[0].second < 0.91f)
-                            << "an edge line across the junction at " << p.x << ", " << p.y << " (u " << tops[0].second << ")";
-                    }
+    const int junctions = ForEachEndOnARoad(
+        [&](const MapBuilder::RoadLine& r, const MapBuilder::RoadLine& o, Vec2, Vec2 q, float t) {
+            if (t <= 0.f || t >= 1.f) return;  // end to end, not a junction
+            SCOPED_TRACE(r.name + " into " + o.name);
+            const float reach = 0.45f * std::min(r.width, o.width);
+            for (int k = 0; k < 8; ++k) {
+                float ang = 6.2831853f * float(k) / 8.f;
+                Vec2 p = q + Vec2(std::cos(ang), std::sin(ang)) * reach;
+                std::vector<std::pair<float, float>> tops;  // height, u
+                for (auto& sf : surfaces) {
+                    float y = 0.f, u = 0.f;
+                    if (TopAt(*sf.mesh, sf.m, p, y, u)) tops.push_back({y, u});
                 }
+                std::sort(tops.begin(), tops.end(), [](auto& x, auto& z) { return x.first > z.first; });
+                ASSERT_FALSE(tops.empty()) << "a hole at " << p.x << ", " << p.y;
+                if (tops.size() > 1) {
+                    EXPECT_GT(tops[0].first - tops[1].first, 0.03f) << "flickers at " << p.x << ", " << p.y;
+                }
+                EXPECT_TRUE(tops[0].second > 0.09f && tops[0].second < 0.91f)
+                    << "an edge line across the junction at " << p.x << ", " << p.y << " (u " << tops[0].second << ")";
             }
-        }
-    }
+        });
     EXPECT_GT(junctions, 3);
 }
 
