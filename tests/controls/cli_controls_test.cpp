@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -19,7 +21,7 @@ struct Sample {
 
 std::vector<Sample> RunGame(const std::string& name, const nlohmann::json& script, const std::string& extra) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("wf_controls_" + name);
+    const fs::path dir = fs::temp_directory_path() / ("wf_controls_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string scriptPath = (dir / "script.json").string(), tracePath = (dir / "trace.jsonl").string();
@@ -37,6 +39,8 @@ std::vector<Sample> RunGame(const std::string& name, const nlohmann::json& scrip
         if (j.is_discarded() || !j.contains("values") || !j["values"].contains("heli.EngineStatus")) continue;
         out.push_back({j["t"].get<double>(), j["values"]});
     }
+    in.close();
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);  // kept for a look when the run failed
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The frame log the frame-rate benchmark reads: per frame the time, its split between the
 // game and the swap, and what the frame built or uploaded.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ TEST(FrameLog, EachFrameGetsItsOwnShareOfTheWork) {
     EXPECT_EQ(ft.samples()[1].work.textureUploads, 1u);
     EXPECT_EQ(ft.samples()[1].work.meshUploads, 0u);
 
-    auto path = (std::filesystem::temp_directory_path() / "wf_frame_log_test.txt").string();
+    auto path = (std::filesystem::temp_directory_path() / ("wf_frame_log_test_" + std::to_string(::getpid()) + ".txt")).string();
     ASSERT_TRUE(ft.Write(path, 1234));
     auto lines = Lines(path);
     std::remove(path.c_str());
