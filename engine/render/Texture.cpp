@@ -219,6 +219,7 @@ void Texture::Bind(int unit) {
     if (!id_) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     if (uploaded_ != version_) {
+        ++gl::Work().textureUploads;
         EnsurePixels();  // a new context after the image was let go
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (alphaOnly_) {
