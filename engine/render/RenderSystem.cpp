@@ -781,6 +781,13 @@ void RenderSystem::EndGUI() {
                 slot.second->mipmaps = false;
             }
             slot.second->SetAlphaPixels(pg.width, pg.height, pg.pixels);
+            // The atlas keeps the page: its copy here is only needed again for a new context.
+            slot.second->LetGoAfterUpload([i, w = pg.width, h = pg.height](std::vector<uint8_t>& out) {
+                auto& atlas = GlyphAtlas::Instance();
+                if (i >= atlas.PageCount() || atlas.Page(i).width != w || atlas.Page(i).height != h) return false;
+                out = atlas.Page(i).pixels;
+                return true;
+            });
             slot.first = pg.version;
         }
         return slot.second.get();
