@@ -457,8 +457,8 @@ bool BuildMap(int map, const std::string& outDir) {
             // Wide enough for the bus and the truck (about 10 m of turning radius). Pulled
             // back over the road's end when something stands where it would go (a tree, a
             // wall): nothing may stand a metre or more above the ground along the loop.
-            auto loopAt = [&](float back) {
-                Vec2 o = p - d * back;
+            auto loopAt = [&](float back, float shift = 0.f) {
+                Vec2 o = p - d * back + rt * shift;
                 return std::vector<Vec2>{o + d * 6.f + rt * 9.f, o + d * 15.f + rt * 8.f, o + d * 20.f,
                                          o + d * 15.f - rt * 8.f, o + d * 6.f - rt * 9.f};
             };
@@ -476,6 +476,12 @@ bool BuildMap(int map, const std::string& outDir) {
             for (float back : {6.f, 12.f, 18.f, 24.f}) {
                 if (clear(pts)) break;
                 pts = loopAt(back);
+            }
+            // Still in the way (a quay beside the road's end): the loop swings out to the
+            // other side of the road instead.
+            for (float shift : {-6.f, 6.f, -9.f, 9.f, -12.f, 12.f}) {
+                if (clear(pts)) break;
+                pts = loopAt(0.f, shift);
             }
             if (!clear(pts)) {
                 pts = loopAt(0.f);
@@ -542,10 +548,14 @@ bool BuildMap(int map, const std::string& outDir) {
             w.pct = std::round(pct);
         }
         // Out of a turning loop gently: a long vehicle is still turning on the way to the
-        // first waypoint after it and would swing wide at full throttle.
+        // first waypoint after it and would swing wide at full throttle, and it is still
+        // straightening out on the way to the second.
         for (int k = 0; k < n; ++k)
-            if (ch.wps[size_t((k + n - 1) % n)].role == 3 && ch.wps[size_t(k)].role != 3)
+            if (ch.wps[size_t((k + n - 1) % n)].role == 3 && ch.wps[size_t(k)].role != 3) {
                 ch.wps[size_t(k)].pct = std::min(ch.wps[size_t(k)].pct, 45.f);
+                WP& second = ch.wps[size_t((k + 1) % n)];
+                if (second.role == 0) second.pct = std::min(second.pct, 65.f);
+            }
         // Slow down ahead of a slow waypoint: a waypoint's speed is for the way to it.
         for (int pass = 0; pass < 2; ++pass)
             for (int k = n - 1; k >= 0; --k) {
