@@ -2,7 +2,12 @@
 // reads, and no empty text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <fstream>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Resources.h"
 #include "game/localization/FPLocalization.h"
@@ -112,4 +117,45 @@ TEST(TextTableContent, DigitGlyphsAreOneCharacterEach) {
             else EXPECT_EQ(g[0], char32_t(U'0' + d)) << folder;
         }
     }
+}
+
+// Every label a scene or a template names for its text exists in the tables: a missing key
+// leaves the label empty in every language (it did for the options' sound toggle).
+TEST(TextTableContent, EveryLabelKeyInScenesAndTemplatesExists) {
+    const l10n::TextTables en = LoadTable("values", false);
+    std::vector<std::string> missing;
+    size_t labels = 0;
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j,
+                                                                              const std::string& file) {
+        if (j.is_object()) {
+            if (j.value("type", "") == "setLanguageString") {
+                ++labels;
+                const std::string key = j.value("LocalizationName", "");
+                const bool isArray = j.value("isArrayString", false);
+                if (isArray) {
+                    auto it = en.arrays.find(key);
+                    const int index = j.value("ArrayKey", 0);
+                    if (it == en.arrays.end() || index < 0 || size_t(index) >= it->second.size())
+                        missing.push_back(file + ": list " + key + "[" + std::to_string(index) + "]");
+                } else if (!en.strings.count(key)) {
+                    missing.push_back(file + ": " + key);
+                }
+            }
+            for (const auto& [k, v] : j.items()) walk(v, file);
+        } else if (j.is_array()) {
+            for (const auto& v : j) walk(v, file);
+        }
+    };
+    const std::filesystem::path root = wf::Resources::AssetRoot();
+    for (const char* folder : {"scenes", "templates"}) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root / folder)) {
+            if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+            std::ifstream in(e.path());
+            const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+            ASSERT_FALSE(j.is_discarded()) << e.path();
+            walk(j, std::filesystem::relative(e.path(), root).string());
+        }
+    }
+    EXPECT_GT(labels, 0u);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first: " << missing.front();
 }
