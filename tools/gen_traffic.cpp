@@ -548,14 +548,10 @@ bool BuildMap(int map, const std::string& outDir) {
             w.pct = std::round(pct);
         }
         // Out of a turning loop gently: a long vehicle is still turning on the way to the
-        // first waypoint after it and would swing wide at full throttle, and it is still
-        // straightening out on the way to the second.
+        // first waypoint after it and would swing wide at full throttle.
         for (int k = 0; k < n; ++k)
-            if (ch.wps[size_t((k + n - 1) % n)].role == 3 && ch.wps[size_t(k)].role != 3) {
+            if (ch.wps[size_t((k + n - 1) % n)].role == 3 && ch.wps[size_t(k)].role != 3)
                 ch.wps[size_t(k)].pct = std::min(ch.wps[size_t(k)].pct, 45.f);
-                WP& second = ch.wps[size_t((k + 1) % n)];
-                if (second.role == 0) second.pct = std::min(second.pct, 65.f);
-            }
         // Slow down ahead of a slow waypoint: a waypoint's speed is for the way to it.
         for (int pass = 0; pass < 2; ++pass)
             for (int k = n - 1; k >= 0; --k) {

@@ -369,11 +369,7 @@ btCollisionShape* TerrainCollider::BuildShape(Vec3) {
     for (float& h : heightCopy_)
         if (!std::isfinite(h)) h = 0.f;
     if (maxH_ - minH_ < 1e-3f) maxH_ = minH_ + 1e-3f;
-    // Cells split along the diagonal from (x, z) to (x + 1, z + 1), as the terrain mesh is
-    // drawn and as Terrain::SampleHeight reads it (Bullet's own split is the other
-    // diagonal: on a steep cell the ground the wheels met was a metre off the drawn one,
-    // and off what everything was placed on).
-    auto* shape = new btHeightfieldTerrainShape(res, res, heightCopy_.data(), 1.f, minH_, maxH_, 1, PHY_FLOAT, true);
+    auto* shape = new btHeightfieldTerrainShape(res, res, heightCopy_.data(), 1.f, minH_, maxH_, 1, PHY_FLOAT, false);
     float sx = t->size.x / float(res - 1), sz = t->size.z / float(res - 1);
     shape->setLocalScaling(btVector3(sx, 1.f, sz));
     shape->buildAccelerator();
