@@ -17,6 +17,7 @@
 #include "game/controls/PilotRoutine.h"
 #include "game/core/Clignote.h"
 #include "game/core/Config.h"
+#include "game/missions/DropSpot.h"
 #include "game/missions/FlyingCowMission.h"
 
 using namespace wf;
@@ -289,29 +290,37 @@ protected:
         c.Note("phase", int(phase_));
     }
 
-    // Where in the drop zone the load goes: the free spot furthest from the loads already there
-    // (the centre, or a few metres to either side along the zone's axes).
+    // Where in the drop zone the load goes: a spot that keeps it clear of the loads already
+    // lying in or near the zone, whichever way it turns as it comes down.
     Vec3 DropPoint() {
-        const Vec3 c = zone_->transform()->position();
-        Vec3 half(4.f);
-        if (auto* b = zone_->GetComponent<BoxCollider>()) half = b->size * 0.5f;
-        std::vector<Vec3> there;
+        dropspot::Zone z{zone_->transform()->position(), 4.f, 4.f};
+        if (auto* b = zone_->GetComponent<BoxCollider>()) z.halfX = b->size.x * 0.5f, z.halfZ = b->size.z * 0.5f;
+        std::vector<dropspot::Footprint> there;
         for (GameObject* g : PilotContext::VisibleWith("CanMagnet"))
-            if (g != carried_ && InsideZone(zone_, g->transform()->position())) there.push_back(g->transform()->position());
-        Vec3 best = c;
-        float bestGap = -1.f;
-        // Side by side: the spots lie across the load's long side (its local x).
-        Vec3 across = load_ ? Flat(load_->transform()->forward()) : Vec3(0, 0, 1);
-        across = FlatLength(across) > 1e-3f ? across / FlatLength(across) : Vec3(0, 0, 1);
-        for (float k : {0.f, 4.4f, -4.4f}) {
-            const Vec3 d = across * k;
-            if (std::fabs(d.x) > half.x - 1.2f || std::fabs(d.z) > half.z - 1.2f) continue;
-            const Vec3 p = c + d;
-            float gap = 1e9f;
-            for (const Vec3& q : there) gap = std::min(gap, PilotHorizontalDistance(p, q));
-            if (gap > bestGap + 0.5f) bestGap = gap, best = p;
+            if (g != carried_ && g != load_ && InsideZone(zone_, g->transform()->position(), -4.f))
+                there.push_back(FootprintOf(g));
+        const dropspot::Footprint self = load_ ? FootprintOf(load_) : dropspot::Footprint{};
+        return dropspot::Choose(z, self.halfX, self.halfZ, there);
+    }
+
+    static dropspot::Footprint FootprintOf(GameObject* g) {
+        dropspot::Footprint f;
+        f.centre = g->transform()->position();
+        f.right = g->transform()->right();
+        f.forward = g->transform()->forward();
+        if (BoxCollider* b = SolidBox(g)) {
+            const Vec3 s = g->transform()->lossyScale();
+            f.halfX = std::fabs(b->size.x * s.x) * 0.5f;
+            f.halfZ = std::fabs(b->size.z * s.z) * 0.5f;
         }
-        return best;
+        return f;
+    }
+
+    // The load's own box, not the wider volume that shows the magnet's reach.
+    static BoxCollider* SolidBox(GameObject* g) {
+        for (BoxCollider* b : g->GetComponents<BoxCollider>())
+            if (!b->isTrigger) return b;
+        return nullptr;
     }
 
     // Moves the helicopter so that the load comes to the goal, leaning into its swing.
@@ -428,6 +437,49 @@ private:
 };
 
 }  // namespace
+
+// ------------------------------------------------------------------ drop spots
+
+namespace dropspot {
+
+float Footprint::DistanceTo(Vec3 p) const {
+    auto flatUnit = [](Vec3 a, Vec3 fallback) {
+        a.y = 0.f;
+        const float l = std::sqrt(a.x * a.x + a.z * a.z);
+        return l > 1e-4f ? a / l : fallback;
+    };
+    const Vec3 ax = flatUnit(right, Vec3(1, 0, 0)), az = flatUnit(forward, Vec3(0, 0, 1));
+    const Vec3 d = Flat(p - centre);
+    const float ox = std::fabs(glm::dot(d, ax)) - halfX, oz = std::fabs(glm::dot(d, az)) - halfZ;
+    if (ox <= 0.f && oz <= 0.f) return std::max(ox, oz);
+    return std::sqrt(std::max(ox, 0.f) * std::max(ox, 0.f) + std::max(oz, 0.f) * std::max(oz, 0.f));
+}
+
+float Clearance(Vec3 spot, float radius, const std::vector<Footprint>& there) {
+    float gap = 1e9f;
+    for (const Footprint& f : there) gap = std::min(gap, f.DistanceTo(spot) - radius);
+    return gap;
+}
+
+Vec3 Choose(const Zone& zone, float halfX, float halfZ, const std::vector<Footprint>& there, float enough) {
+    constexpr float kStep = 0.5f;
+    const float radius = std::sqrt(halfX * halfX + halfZ * halfZ);
+    const float keep = std::min(halfX, halfZ) + 0.5f;
+    const int nx = int(std::max(0.f, zone.halfX - keep) / kStep), nz = int(std::max(0.f, zone.halfZ - keep) / kStep);
+    Vec3 best = zone.centre;
+    float bestGap = -1e9f, bestFromCentre = 1e9f;
+    for (int i = -nx; i <= nx; ++i)
+        for (int k = -nz; k <= nz; ++k) {
+            const Vec3 p = zone.centre + Vec3(float(i) * kStep, 0.f, float(k) * kStep);
+            const float gap = std::min(enough, Clearance(p, radius, there));
+            const float fromCentre = std::sqrt(float(i * i + k * k)) * kStep;
+            if (gap > bestGap + 1e-3f || (gap > bestGap - 1e-3f && fromCentre < bestFromCentre - 1e-4f))
+                best = p, bestGap = gap, bestFromCentre = fromCentre;
+        }
+    return best;
+}
+
+}  // namespace dropspot
 
 WF_PILOT_ROUTINE(37, WreckPilot)
 WF_PILOT_ROUTINE(39, DockerPilot)

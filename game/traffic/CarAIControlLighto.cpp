@@ -1,5 +1,7 @@
 #include "game/traffic/CarAIControlLighto.h"
 
+#include <algorithm>
+
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
@@ -26,7 +28,7 @@ float CarAIControlLighto::DesiredSpeed(float maxSpeed, float cornerDeg, float sp
         break;
     }
     }
-    return Mathf::Lerp(maxSpeed, maxSpeed * cautiousSpeedFactor, caution);
+    return std::max(Mathf::Lerp(maxSpeed, maxSpeed * cautiousSpeedFactor, caution), std::min(maxSpeed, cautiousMinSpeed));
 }
 
 float CarAIControlLighto::ThrottleFor(float desired, float current) const {
@@ -78,6 +80,7 @@ void CarAIControlLighto::Reflect(TypeBuilder<CarAIControlLighto>& t) {
     t.Field("cautiousMaxAngle", &CarAIControlLighto::cautiousMaxAngle);
     t.Field("cautiousMaxDistance", &CarAIControlLighto::cautiousMaxDistance);
     t.Field("cautiousAngularVelocityFactor", &CarAIControlLighto::cautiousAngularVelocityFactor);
+    t.Field("cautiousMinSpeed", &CarAIControlLighto::cautiousMinSpeed);
     t.Field("steerSensitivity", &CarAIControlLighto::steerSensitivity);
     t.Field("accelSensitivity", &CarAIControlLighto::accelSensitivity);
     t.Field("brakeSensitivity", &CarAIControlLighto::brakeSensitivity);

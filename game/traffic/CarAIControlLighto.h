@@ -17,6 +17,10 @@ public:
     float cautiousMaxAngle = 50.f;
     float cautiousMaxDistance = 100.f;
     float cautiousAngularVelocityFactor = 30.f;
+    // Caution never brings the aim below this speed (m/s, capped by the top speed); 0 keeps
+    // the plain braking rule. The route follower raises it through junctions, where a car
+    // that slows to walking pace for the angle of its turn holds everyone else up.
+    float cautiousMinSpeed = 0.f;
     float steerSensitivity = 0.05f;
     float accelSensitivity = 0.04f;
     float brakeSensitivity = 1.f;

@@ -1,5 +1,6 @@
 #include "game/traffic/LigtoFastTraffic.h"
 
+#include <algorithm>
 #include <cmath>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,7 @@ bool LigtoFastTraffic::desibleSpawn = false;
 void LigtoFastTraffic::Awake() {
     ClearFlags();
     TrafficCar::stuckRemoved = 0;
+    TrafficCar::ringRemoved = 0;
     if (wayholders.empty())
         if (Transform* ways = transform()->Find("Ways"))
             for (Transform* c : ways->children())
@@ -65,9 +67,31 @@ void LigtoFastTraffic::moveChecker() {
     Vec3 c = cam->position();
     rig->SetPosition({c.x, 0.f, c.z});
     rig->SetRotation(Quaternion::Euler(0.f, cam->eulerAngles().y, 0.f));
+    NoteQueues();
     rig->gameObject()->SetActive(true);
     canSpawn = true;
     waitAfterMoveNow = waitAfterMove;
+}
+
+void LigtoFastTraffic::NoteQueues() {
+    queued_.clear();
+    for (GameObject* c : Cars()) {
+        auto* tc = c->GetComponent<TrafficCar>();
+        if (tc && tc->wayPoint && tc->stoppedFor() >= queueStand) queued_.push_back(tc->wayPoint.get());
+    }
+    std::sort(queued_.begin(), queued_.end());
+}
+
+bool LigtoFastTraffic::Queued(const Waypoint* w) const {
+    if (!w || queued_.empty()) return false;
+    Transform* p = w->transform()->parent();
+    auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+    if (!h || h->Count() == 0) return false;
+    // Its own and the next waypoints along the lane (ids are 1-based: id is the index of the
+    // next one).
+    for (int i = 0, at = w->id - 1; i <= queueLook; ++i, at = (at + 1) % h->Count())
+        if (std::binary_search(queued_.begin(), queued_.end(), static_cast<const Waypoint*>(h->At(at)))) return true;
+    return false;
 }
 
 void LigtoFastTraffic::spawnAi() {
@@ -224,6 +248,7 @@ void LigtoFastTraffic::Publish() {
     Trace::Set("traffic.overlaps", overlaps);
     Trace::Set("traffic.stopped", stopped);
     Trace::Set("traffic.stuckRemoved", TrafficCar::stuckRemoved);
+    Trace::Set("traffic.ringRemoved", TrafficCar::ringRemoved);
     Trace::Set("traffic.moving", moving);
     Trace::Set("traffic.longestStop", longestStop);
 }
@@ -252,6 +277,7 @@ void LigtoFastTraffic::Reflect(TypeBuilder<LigtoFastTraffic>& t) {
     t.Field("testSpawn", &LigtoFastTraffic::testSpawn).Field("randomSpawn", &LigtoFastTraffic::randomSpawn);
     t.Field("wayHN", &LigtoFastTraffic::wayHN).Field("wayN", &LigtoFastTraffic::wayN);
     t.Field("carsParent", &LigtoFastTraffic::carsParent);
+    t.Field("queueLook", &LigtoFastTraffic::queueLook).Field("queueStand", &LigtoFastTraffic::queueStand);
 }
 WF_COMPONENT(LigtoFastTraffic)
 
@@ -303,6 +329,7 @@ void checkerBox::repiatCondition() {
     if (!goChecking || waypoints.empty()) return;
     Waypoint* w = waypoints[size_t(Random::Range(0, int(waypoints.size())))].get();
     if (!w || w->disabledForSpawn) return;  // another draw next frame
+    if (trafficManager && trafficManager->Queued(w)) return;
     SpawnPoint = w;
     nWay = w->id;
     nholder = w->holderId;

@@ -66,12 +66,21 @@ public:
     // Horizontal distance from p to the nearest lane segment of the network.
     float DistanceToLane(wf::Vec3 p) const;
 
+    // A lane with a car standing in it (for `queueStand` seconds or more) within
+    // `queueLook` waypoints ahead of a waypoint gets no new car there: it would only
+    // lengthen the queue. Taken anew at every rig move.
+    int queueLook = 6;
+    float queueStand = 3.f;
+    bool Queued(const Waypoint* w) const;
+
     static constexpr float kParkedY = -5555.f;
     static constexpr float kOffroad = 5.f;  // metres from the nearest lane for the trace
     static void Reflect(wf::TypeBuilder<LigtoFastTraffic>& t);
 
 private:
     void Publish();
+    void NoteQueues();
+    std::vector<const Waypoint*> queued_;  // targets of the standing cars, sorted
     std::vector<wf::Ptr<wf::GameObject>> cars_;  // spawned by this manager, in spawn order
     float traceTimer_ = 0.f;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include "game/traffic/InstDestroyTraffic.h"
 #include "game/traffic/LigtoFastTraffic.h"
 #include "game/traffic/Waypoint.h"
+#include "game/traffic/WheelLighto.h"
 
 using namespace wf;
 
@@ -55,6 +57,48 @@ void TrafficCar::AimAtCurrent() {
     if (aiControl && wayPoint) aiControl->target = wayPoint->transform();
 }
 
+namespace {
+// The waypoint a car heads for after taking exit e (its 1-based number used as an index).
+Waypoint* AfterExit(Waypoint* e) {
+    Transform* p = e ? e->transform()->parent() : nullptr;
+    auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+    return h && h->Count() > 0 ? h->At(e->id < h->Count() ? e->id : 0) : nullptr;
+}
+}  // namespace
+
+float TrafficCar::ExitRadius(Waypoint* x, int k) {
+    // The circle that leaves the junction waypoint along its lane and runs through the
+    // waypoint after the exit: the car drives about that arc.
+    Waypoint* a = x && k >= 0 && k < int(x->Turns.size()) ? AfterExit(x->Turns[size_t(k)].get()) : nullptr;
+    if (!a) return 1e9f;
+    Vec3 h = x->transform()->forward(), d = a->transform()->position() - x->transform()->position();
+    h.y = d.y = 0.f;
+    const float dl = Vector3::Magnitude(d), hl = Vector3::Magnitude(h);
+    if (dl < 1e-3f || hl < 1e-3f) return 1e9f;
+    const float cosT = Mathf::Clamp(Vector3::Dot(h, d) / (hl * dl), -1.f, 1.f);
+    const float sinT = std::sqrt(std::max(0.f, 1.f - cosT * cosT));
+    if (cosT > 0.f && sinT < 0.05f) return 1e9f;  // straight on
+    return cosT <= 0.f ? dl * 0.5f * std::max(sinT, 0.05f) : dl / (2.f * sinT);
+}
+
+float TrafficCar::TurningRadius() {
+    if (turningRadius_ >= 0.f) return turningRadius_;
+    turningRadius_ = 0.f;
+    if (!carLighto) return turningRadius_;
+    // Wheelbase from the steered and the fixed wheels, over the tangent of the steering lock.
+    float front = 0.f, rear = 0.f;
+    int nf = 0, nr = 0;
+    for (auto& w : carLighto->wheels) {
+        if (!w) continue;
+        const float z = transform()->InverseTransformPoint(w->transform()->position()).z;
+        if (w->steerable) front += z, ++nf;
+        else rear += z, ++nr;
+    }
+    const float lock = std::tan(carLighto->MaxSteerAngle() * Mathf::Deg2Rad);
+    if (nf > 0 && nr > 0 && lock > 1e-3f) turningRadius_ = std::fabs(front / float(nf) - rear / float(nr)) / lock;
+    return turningRadius_;
+}
+
 int TrafficCar::PickExit(bool first) {
     const int exits = wayPoint ? int(wayPoint->Turns.size()) : 0;
     int k = Random::Range(0, std::max(1, exits));
@@ -65,6 +109,16 @@ int TrafficCar::PickExit(bool first) {
             if (loopPath) pathNow = 0;
             else KnowPath = false;
         }
+        return k;
+    }
+    // A bus does not take a corner tighter than it can turn: it would swing across the
+    // other lanes and wedge itself in the junction. Among the exits it can take, at random.
+    if (exits > 1 && TurningRadius() > 0.f) {
+        std::vector<int> ok;
+        for (int i = 0; i < exits; ++i)
+            if (ExitRadius(wayPoint.get(), i) >= tightTurn * turningRadius_) ok.push_back(i);
+        if (!ok.empty() && int(ok.size()) < exits && std::find(ok.begin(), ok.end(), k) == ok.end())
+            k = ok[size_t(Random::Range(0, int(ok.size())))];
     }
     return k;
 }
@@ -73,9 +127,11 @@ void TrafficCar::ChooseNext(bool first) {
     Waypoint* x = wayPoint.get();
     if (!x || !wayHolder) return;
     if (TurnPointNow || x->Turns.empty()) {
+        if (TurnPointNow && getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} out {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
         TurnPointNow = false;
         CurrentWayPoint = CurrentWayPoint >= wayHolder->Count() - 1 ? 0 : CurrentWayPoint + 1;
     } else {
+        if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} turn {}#{}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID());
         TurnPointNow = true;
         const int exits = int(x->Turns.size());
         // The exit asked for on the way to the junction, else chosen now.
@@ -127,6 +183,7 @@ void TrafficCar::changeWayPoint() {
 }
 
 void TrafficCar::Update() {
+    LookUp();
     // Into a junction only with its way across granted.
     if (wayPoint && !TurnPointNow && !wayPoint->Turns.empty() && junction_ != Junction::Crossing)
         nowDistance = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
@@ -134,9 +191,31 @@ void TrafficCar::Update() {
         changeWayPoint();
     UpdateJunction();
     UpdateGridlock(Time::deltaTime());
+    UpdateCaution();
     UpdateStuck(Time::deltaTime());
-    if (carLighto && std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed) stoppedFor_ += Time::deltaTime();
-    else stoppedFor_ = 0.f;
+    // Standing: since it dropped below stuckSpeed and until it has got standRadius away
+    // from there (cars pushing against each other jitter about one spot).
+    const Vec3 at = transform()->position();
+    if (stoppedFor_ > 0.f) {
+        if (Vector3::Distance(at, stoodAt_) > standRadius) stoppedFor_ = 0.f;
+        else stoppedFor_ += Time::deltaTime();
+    } else if (carLighto && std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed) {
+        stoodAt_ = at;
+        stoppedFor_ = Time::deltaTime();
+    }
+}
+
+float TrafficCar::RouteSpeed() const {
+    return changeMaxSpeed && wayPoint ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
+}
+
+void TrafficCar::UpdateCaution() {
+    if (!aiControl) return;
+    if (baseMinSpeed_ < 0.f) baseMinSpeed_ = aiControl->cautiousMinSpeed;
+    float floor = baseMinSpeed_;
+    if (crossingJunction()) floor = std::max(floor, junctionSpeed);
+    if (creeping()) floor = std::max(floor, creepSpeed);
+    aiControl->cautiousMinSpeed = floor;
 }
 
 void TrafficCar::OnDisable() { LeaveJunction(); }
@@ -178,8 +257,14 @@ bool TrafficCar::CrossingWay(Vec3& from, Vec3& to) const {
     // Where the exit leads: the waypoint after it, as ChooseNext will aim.
     Waypoint* after = nullptr;
     const int k = pendingExit_;
+    // The car's own length, from its tail to its nose.
+    const Vec3 me = transform()->position();
+    Vec3 fwd = transform()->forward();
+    fwd.y = 0.f;
+    const Vec3 tail = me - fwd * halfLength_;
     if (junction_ == Junction::Crossing && !TurnPointNow && junctionAt_.get() != wayPoint.get()) {
-        from = to = transform()->position();  // past the exit, leaving the junction
+        from = tail;  // past the exit, leaving the junction
+        to = me + fwd * halfLength_;
         return true;
     }
     if (junction_ == Junction::Crossing && TurnPointNow) {
@@ -191,9 +276,28 @@ bool TrafficCar::CrossingWay(Vec3& from, Vec3& to) const {
         if (h && h->Count() > 0) after = h->At(e->id < h->Count() ? e->id : 0);
     }
     if (!after) return false;
-    from = junction_ == Junction::Crossing && TurnPointNow ? transform()->position() : x->transform()->position();
+    // In the turn, what is still ahead of the car's tail.
+    from = junction_ == Junction::Crossing && TurnPointNow ? tail : x->transform()->position();
     to = after->transform()->position();
     return true;
+}
+
+Vec3 TrafficCar::ExitHeading() const {
+    // The lane the car leaves the junction on: the waypoint after its exit faces along it.
+    Waypoint* after = nullptr;
+    Waypoint* x = junctionAt_.get();
+    if (TurnPointNow || (x && wayPoint.get() != x)) {
+        after = wayPoint.get();
+    } else if (x && pendingExit_ >= 0 && pendingExit_ < int(x->Turns.size()) && x->Turns[size_t(pendingExit_)]) {
+        Waypoint* e = x->Turns[size_t(pendingExit_)].get();
+        Transform* p = e->transform()->parent();
+        auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+        if (h && h->Count() > 0) after = h->At(e->id < h->Count() ? e->id : 0);
+    }
+    Vec3 f = after ? after->transform()->forward() : transform()->forward();
+    f.y = 0.f;
+    const float m = Vector3::Magnitude(f);
+    return m > 1e-4f ? f / m : Vec3(0.f, 0.f, 1.f);
 }
 
 bool TrafficCar::JunctionWayClear() const {
@@ -202,9 +306,23 @@ bool TrafficCar::JunctionWayClear() const {
     for (const Ptr<TrafficCar>& p : AtJunctions()) {
         const TrafficCar* o = p.get();
         if (!o || o == this || o->junction_ == Junction::None) continue;
-        if (o->junction_ == Junction::Waiting && o->ticket_ > ticket_) continue;  // asked after us
-        // From the same lane: the front sensors keep the order.
-        if (o->junctionAt_.get() == junctionAt_.get()) continue;
+        // A car still waiting holds no one up until it has waited junctionPatience: then no
+        // car may start across its way (cars already crossing drive on), so that it goes
+        // next; among cars waited that long, the one that asked first goes first. Until
+        // then cars go as their ways allow, in streams, rather than taking turns one by one.
+        if (o->junction_ == Junction::Waiting) {
+            if (!o->Overdue()) continue;
+            if (Overdue() && ticket_ < o->ticket_) continue;
+        }
+        // From the same lane: the front sensors keep the order, and the car in front goes
+        // first.
+        if (o->junctionAt_.get() == junctionAt_.get()) {
+            if (o->junction_ == Junction::Waiting && o->ticket_ < ticket_) {
+                blockedBy_ = -o->gameObject()->GetInstanceID();
+                return false;
+            }
+            continue;
+        }
         Vec3 c, d;
         if (o->CrossingWay(c, d) && SegmentGap(a, b, c, d) < junctionClear) {
             blockedBy_ = o->gameObject()->GetInstanceID() * (o->junction_ == Junction::Crossing ? 1 : -1);
@@ -221,6 +339,9 @@ void TrafficCar::UpdateJunction() {
         return;
     }
     if (junction_ == Junction::Crossing) {
+        // The cars waiting in the sensor may get their own way meanwhile: look again.
+        if (!creeping())
+            if (AIChecker* ck = Checker()) goBrake(!ck->Holds());
         // Out of the junction once past the waypoint after the exit and junctionLeave from
         // the junction waypoint: a long vehicle turning tightly reaches that waypoint still
         // across the other lanes. At the next junction at the latest.
@@ -236,45 +357,73 @@ void TrafficCar::UpdateJunction() {
         return;
     }
     if (junction_ == Junction::None) {
-        if (nowDistance > junctionAsk) return;
-        // Queued behind another car: the one at the front asks first.
-        if (AIChecker* ck = Checker(); ck && ck->count > 0) return;
+        if (nowDistance - halfLength_ > junctionAsk) return;
+        // Queued behind another car: the one at the front asks first; but a car following
+        // one that is already at this junction asks too, so that it can follow it across
+        // while the way is open.
+        if (AIChecker* ck = Checker(); ck && ck->count > 0 && !ck->OnlyAt(x)) return;
         junctionAt_ = x;
         pendingExit_ = PickExit(false);
         ticket_ = ++lastTicket;
+        askedAt_ = Time::time();
         junction_ = Junction::Waiting;
         AtJunctions().emplace_back(this);
+        if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} ask {}#{} at {} exit {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name(), pendingExit_);
     }
+    AIChecker* ck = Checker();
     if (JunctionWayClear()) {
+        if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} grant {}#{} at {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), x->gameObject()->name());
         junction_ = Junction::Crossing;
-        AIChecker* ck = Checker();
-        if (!creeping()) goBrake(!ck || ck->count <= 0);
+        if (rolling_ && carLighto) carLighto->maxSpeed = RouteSpeed();
+        rolling_ = false;
+        if (!creeping()) goBrake(!ck || !ck->Holds());
     } else {
-        goBrake(false);
+        // Up to the line, slowly enough to stop on it.
+        if (nowDistance - halfLength_ > junctionStop && carLighto) {
+            carLighto->maxSpeed = std::min(RouteSpeed(), junctionRoll);
+            rolling_ = true;
+        }
+        goBrake(!ck || !ck->Holds());
     }
 }
 
 void TrafficCar::LeaveJunction() {
     if (junction_ == Junction::None) return;
     const bool held = junction_ == Junction::Waiting;
+    if (getenv("WF_TRAFFIC_JUNCTIONS")) Log::Warn("J {:.2f} leave {}#{} {}", Time::time(), gameObject()->name(), gameObject()->GetInstanceID(), held ? "waiting" : "crossing");
     junction_ = Junction::None;
     junctionAt_ = nullptr;
     pendingExit_ = -1;
     auto& all = AtJunctions();
     std::erase_if(all, [this](const Ptr<TrafficCar>& p) { return !p || p.get() == this; });
+    if (rolling_ && carLighto && !IsDestroyed()) carLighto->maxSpeed = RouteSpeed();
+    rolling_ = false;
     if (held && aiControl && !IsDestroyed()) {
         AIChecker* ck = checker_.get();
-        goBrake(!ck || ck->count <= 0);
+        goBrake(!ck || !ck->Holds());
     }
 }
 
 int TrafficCar::stuckRemoved = 0;
+int TrafficCar::ringRemoved = 0;
 
 void TrafficCar::LookUp() {
     if (lookedUp_) return;
     lookedUp_ = true;
     checker_ = GetComponentInChildren<AIChecker>();
     inst_ = GetComponent<InstDestroyTraffic>();
+    // Half the body length, from the ground probes at its ends.
+    if (InstDestroyTraffic* inst = inst_.get(); inst && inst->tg1 && inst->tg2)
+        halfLength_ = std::max(std::fabs(inst->tg1->localPosition().z), std::fabs(inst->tg2->localPosition().z)) + 0.8f;
+}
+
+bool TrafficCar::BehindLine() const {
+    return nowDistance - halfLength_ > junctionStop - 2.f;
+}
+
+bool TrafficCar::Leaving() const {
+    const InstDestroyTraffic* inst = inst_.get();
+    return inst && inst->goHide;
 }
 
 AIChecker* TrafficCar::Checker() {
@@ -287,24 +436,32 @@ void TrafficCar::UpdateStuck(float dt) {
     LookUp();
     InstDestroyTraffic* inst = inst_.get();
     if (!inst || !inst->setByTrafficManager || !inst->fullInst || inst->goHide) return;
-    bool waiting = std::fabs(carLighto->CurrentSpeed()) <= stuckSpeed;
+    bool waiting = stoppedFor_ > 0.f;
     bool ring = false;
-    if (waiting && !aiControl->driving) {
+    if (waiting) {
         AIChecker* checker = Checker();
-        waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic(&ring);
+        ring = checker && checker->count > 0 && checker->InRing();
+        // Trying to drive and not getting anywhere: wedged.
+        if (!ring && !aiControl->driving) waiting = checker && checker->count > 0 && checker->HeldOnlyByTraffic();
     }
     if (!waiting) {
         stuckFor_ = 0.f;
         stuckLimit_ = -1.f;
+        stuckRing_ = false;
         return;
     }
     // Cars nose to nose (each in the other's sensor, or a ring of them) never get out by
     // themselves: one of them goes soon. A queue behind a wedged car waits longer.
-    if (stuckLimit_ < 0.f) stuckLimit_ = (ring ? ringTime : stuckTime) * Random::Range(1.f, 1.35f);
+    // Out of the ring (the other car is going) it waits like any other car.
+    if (stuckLimit_ < 0.f || ring != stuckRing_) {
+        stuckLimit_ = (ring ? ringTime : stuckTime) * Random::Range(1.f, 1.35f);
+        stuckRing_ = ring;
+    }
     stuckFor_ += dt;
     if (stuck()) {
         inst->goHide = true;
         ++stuckRemoved;
+        if (stuckRing_) ++ringRemoved;
     }
 }
 
@@ -316,7 +473,7 @@ void TrafficCar::UpdateGridlock(float dt) {
         if (creepLeft_ <= 0.f) {
             if (wayPoint) carLighto->maxSpeed = changeMaxSpeed ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
             AIChecker* checker = Checker();
-            goBrake(!checker || checker->count <= 0);
+            goBrake(!checker || !checker->Holds());
             heldFor_ = 0.f;
         }
         return;
@@ -337,8 +494,8 @@ void TrafficCar::UpdateGridlock(float dt) {
 
 void TrafficCar::goBrake(bool CanDriving) {
     if (!aiControl) return;
-    // Waiting for its way across a junction holds the car whatever the sensor says.
-    if (junction_ == Junction::Waiting) CanDriving = false;
+    // Waiting for its way across a junction holds the car at the line whatever the sensor says.
+    if (junction_ == Junction::Waiting && nowDistance - halfLength_ <= junctionStop) CanDriving = false;
     aiControl->driving = CanDriving;
     aiControl->brakeSensitivity = CanDriving ? 2.f : 5000.f;
 }
@@ -353,6 +510,8 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("stuckSpeed", &TrafficCar::stuckSpeed).Field("missedDistance", &TrafficCar::missedDistance);
     t.Field("junctionAsk", &TrafficCar::junctionAsk).Field("junctionClear", &TrafficCar::junctionClear);
     t.Field("junctionLeave", &TrafficCar::junctionLeave).Field("ringTime", &TrafficCar::ringTime);
+    t.Field("junctionStop", &TrafficCar::junctionStop).Field("junctionRoll", &TrafficCar::junctionRoll);
+    t.Field("junctionSpeed", &TrafficCar::junctionSpeed).Field("junctionPatience", &TrafficCar::junctionPatience);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)
@@ -384,11 +543,43 @@ bool AIChecker::OnlyWaitingCars(int depth) const {
     return true;
 }
 
+bool AIChecker::OnlyAt(const Waypoint* junction) const {
+    for (auto& g : aiCars) {
+        if (!g) continue;
+        auto* other = g->GetComponentInParent<TrafficCar>();
+        if (!other || other == trafficCar.get() || other->junctionAt_.get() != junction) return false;
+    }
+    return true;
+}
+
+bool AIChecker::Holds() const {
+    if (count <= 0) return false;
+    // A car crossing a junction swings through the mouths of the other lanes, where cars
+    // stand at their lines waiting for it to pass: those are no reason to stop (one that
+    // came up past its line is: it would be run into).
+    const bool crossing = trafficCar && trafficCar->crossingJunction();
+    if (!crossing) return true;
+    // Nor are cars standing in the lane the other way (the queue on the road it turns into,
+    // seen as it turns).
+    const Vec3 exit = trafficCar->ExitHeading();
+    for (auto& g : aiCars) {
+        if (!g) continue;
+        auto* other = g->GetComponentInParent<TrafficCar>();
+        if (!other || other == trafficCar.get()) return true;
+        if (other->waitingAtJunction() && other->BehindLine()) continue;
+        const bool standing = other->stoppedFor() > 0.f;
+        const Vec3 f = other->transform()->forward();
+        if (!standing || Vector3::Dot(Vec3(f.x, 0.f, f.z), exit) > -0.7f * Vector3::Magnitude(Vec3(f.x, 0.f, f.z)))
+            return true;
+    }
+    return false;
+}
+
 void AIChecker::OnTriggerEnter(Collider* other) {
     GameObject* go = other->gameObject();
     aiCars.emplace_back(go);
     ++count;
-    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(count <= 0);
+    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(!Holds());
     if (go->layer() == playerLayer && beepAudio && !beepAudio->isPlaying() && !beepClips.empty()) {
         const auto& clip = beepClips[size_t(Random::Range(0, int(beepClips.size())))];
         beepAudio->SetClip(clip.ptr);
@@ -410,7 +601,7 @@ void AIChecker::OnTriggerExit(Collider* other) {
                 break;
             }
     }
-    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(count <= 0);
+    if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(!Holds());
 }
 
 void AIChecker::Reflect(TypeBuilder<AIChecker>& t) {
@@ -418,6 +609,26 @@ void AIChecker::Reflect(TypeBuilder<AIChecker>& t) {
     t.Field("beepAudio", &AIChecker::beepAudio).Field("playerLayer", &AIChecker::playerLayer);
 }
 WF_COMPONENT(AIChecker)
+
+bool AIChecker::InRing() const {
+    std::vector<const TrafficCar*> seen{trafficCar.get()};
+    return trafficCar && ReachesBack(seen, 8);
+}
+
+bool AIChecker::ReachesBack(std::vector<const TrafficCar*>& seen, int depth) const {
+    for (auto& g : aiCars) {
+        if (!g) continue;
+        auto* other = g->GetComponentInParent<TrafficCar>();
+        if (!other || !other->carLighto) continue;
+        if (other == seen.front()) return true;
+        if (other->Leaving() || std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
+        if (other->stoppedFor() <= 0.f) continue;
+        seen.push_back(other);
+        AIChecker* ahead = other->Checker();
+        if (depth > 0 && ahead && ahead->count > 0 && ahead->ReachesBack(seen, depth - 1)) return true;
+    }
+    return false;
+}
 
 bool AIChecker::HeldOnlyByTraffic(bool* ring) const {
     std::vector<const TrafficCar*> seen{trafficCar.get()};
@@ -437,7 +648,7 @@ bool AIChecker::HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& ba
             continue;
         }
         seen.push_back(other);
-        if (std::fabs(other->carLighto->CurrentSpeed()) > other->stuckSpeed) return false;
+        if (other->stoppedFor() <= 0.f) return false;
         if (other->aiControl->driving) continue;  // trying to move and not moving: wedged
         // Waiting at a junction for the crossing car this sensor belongs to.
         if (other->waitingAtJunction() && seen.front() && seen.front()->crossingJunction()) continue;

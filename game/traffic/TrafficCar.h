@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 
 class AIChecker;
 class CarAIControlLighto;
@@ -74,8 +75,14 @@ public:
     // Scripted cars (not spawned by the manager) are left alone: missions own them.
     float stuckTime = 12.f;
     float stuckSpeed = 0.5f;
+    float standRadius = 1.5f;
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
     static int stuckRemoved;  // cars faded out that way since the traffic manager started
+    static int ringRemoved;   // of those, cars taken out of a ring (nose to nose)
+    // Fading out on its way off the road (stuck, or beyond the hide distance).
+    bool Leaving() const;
+    // Standing back at the line of the junction it waits for (not in the junction's mouth).
+    bool BehindLine() const;
 
     // Junctions: a car about to cross (its target is a junction waypoint closer than
     // `junctionAsk`, nothing in front of it) asks for its way across, from the junction
@@ -84,13 +91,31 @@ public:
     // own; otherwise it waits short of the junction. Without this, a car turning across the
     // oncoming lane and an oncoming car meet nose to nose in the junction, each in the
     // other's front sensor, and neither ever moves again.
-    float junctionAsk = 16.f;
+    float junctionAsk = 20.f;
     float junctionClear = 3.f;
     float junctionLeave = 18.f;
+    float junctionPatience = 12.f;
+    // A car waiting for its way rolls up at no more than `junctionRoll` to `junctionStop`
+    // short of the junction waypoint and stands there, clear of the mouth of the junction
+    // where long vehicles swing wide. Across the junction it keeps at least `junctionSpeed`
+    // however sharp the turn (a bus crawling round a corner at walking pace keeps everyone
+    // else waiting).
+    float junctionStop = 10.f;
+    float junctionRoll = 4.f;
+    float junctionSpeed = 6.f;
     // A car in a ring of cars waiting for each other goes after about this many seconds.
     float ringTime = 4.f;
     bool waitingAtJunction() const { return junction_ == Junction::Waiting; }
     bool crossingJunction() const { return junction_ == Junction::Crossing; }
+    // Horizontal unit direction of the lane the car leaves its junction on.
+    wf::Vec3 ExitHeading() const;
+    // Exits whose arc is tighter than `tightTurn` times the car's turning radius are
+    // left to vehicles that can take them (unless the junction has no other).
+    float tightTurn = 0.9f;
+    // Radius of the arc through exit k of junction waypoint x; of the car's tightest turn
+    // (wheelbase over the tangent of its steering lock; 0 when unknown).
+    static float ExitRadius(Waypoint* x, int k);
+    float TurningRadius();
     // Seconds the car has stood still (below stuckSpeed) without a break, for the trace.
     float stoppedFor() const { return stoppedFor_; }
     // For the debug log: the instance id of the car whose way kept this one waiting last
@@ -103,6 +128,7 @@ private:
     friend class AIChecker;
     enum class Junction { None, Waiting, Crossing };
     int PickExit(bool first);
+    float turningRadius_ = -1.f;
     void UpdateJunction();
     void LeaveJunction();
     bool JunctionWayClear() const;
@@ -112,10 +138,19 @@ private:
     Junction junction_ = Junction::None;
     int pendingExit_ = -1;  // exit chosen ahead of the junction waypoint
     long long ticket_ = 0;  // order of asking
+    float askedAt_ = 0.f;
+    bool Overdue() const { return junction_ == Junction::Waiting && wf::Time::time() - askedAt_ >= junctionPatience; }
     wf::Ptr<Waypoint> junctionAt_;
     float stoppedFor_ = 0.f;
+    wf::Vec3 stoodAt_{0.f};
+    float halfLength_ = 2.5f;
     mutable int blockedBy_ = 0;
     void ChooseNext(bool first);
+    // Top speed from the current waypoint's percentage.
+    float RouteSpeed() const;
+    void UpdateCaution();
+    float baseMinSpeed_ = -1.f;
+    bool rolling_ = false;
     void AimAtCurrent();
     void UpdateGridlock(float dt);
     void UpdateStuck(float dt);
@@ -125,6 +160,7 @@ private:
     bool lookedUp_ = false;
     void LookUp();
     float stuckLimit_ = -1.f;
+    bool stuckRing_ = false;
     float heldFor_ = 0.f;
     float creepLeft_ = 0.f;
     float patienceNow_ = -1.f;
@@ -145,6 +181,11 @@ public:
     void Awake() override;
     void OnTriggerEnter(wf::Collider* other) override;
     void OnTriggerExit(wf::Collider* other) override;
+    // Something in the sensor stops the car: anything but, for a car crossing a junction,
+    // cars standing in the other lanes' mouths waiting for their way across.
+    bool Holds() const;
+    // Everything in the sensor is a traffic car waiting for or crossing `junction`.
+    bool OnlyAt(const Waypoint* junction) const;
     // Clips played so far (horn blasts), for tests and the trace.
     int beeps() const { return beeps_; }
     // True while everything in the sensor is a traffic car that is itself stopped, and
@@ -156,11 +197,16 @@ public:
     // anything else, or at a car that is moving.
     // `ring`, when given, tells whether the chain leads back to this sensor's own car.
     bool HeldOnlyByTraffic(bool* ring = nullptr) const;
+    // True when some chain of standing traffic cars, each in the sensor of the one before,
+    // leads from this sensor back to its own car: cars nose to nose, or a ring of them
+    // round a junction, none of which can ever move first.
+    bool InRing() const;
 
     static void Reflect(wf::TypeBuilder<AIChecker>& t);
 
 private:
     bool HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& back) const;
+    bool ReachesBack(std::vector<const TrafficCar*>& seen, int depth) const;
     int beeps_ = 0;
 };
 

@@ -80,6 +80,7 @@ struct MagnetWin {
     int id;
     int loads;
     const char* what;
+    int minStars;  // the containers must all stay upright for the third
 };
 
 class PilotWinsMagnetMission : public ::testing::TestWithParam<MagnetWin> {};
@@ -92,16 +93,16 @@ TEST_P(PilotWinsMagnetMission, WithStarsStoredInTheProfile) {
     ASSERT_NE(win, nullptr) << m.what << ": not won; see " << r.log;
     EXPECT_EQ((*win)["mission.delivered"], m.loads);
     const int stars = (*win)["mission.stars"];
-    EXPECT_GE(stars, 2) << "a careful run keeps the loads upright and takes stars on the way";
+    EXPECT_GE(stars, m.minStars) << "a careful run keeps the loads upright and takes stars on the way; see " << r.log;
     EXPECT_EQ(StoredInt(r.profile, "mission_" + std::to_string(m.id)), stars);
     fs::remove_all(r.profile);
     fs::remove(r.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, PilotWinsMagnetMission,
-                         ::testing::Values(MagnetWin{7, 1, "Transport Wreck"}, MagnetWin{31, 1, "Forest cleaning"},
-                                           MagnetWin{34, 1, "Army help"}, MagnetWin{13, 3, "Unload Boat"},
-                                           MagnetWin{32, 3, "Cargo Drop"}),
+                         ::testing::Values(MagnetWin{7, 1, "Transport Wreck", 2}, MagnetWin{31, 1, "Forest cleaning", 2},
+                                           MagnetWin{34, 1, "Army help", 2}, MagnetWin{13, 3, "Unload Boat", 3},
+                                           MagnetWin{32, 3, "Cargo Drop", 3}),
                          [](const auto& info) { return "Mission" + std::to_string(info.param.id); });
 
 TEST(CliMagnet, TheCowAirliftIsWonFromTheCommandLineAndStoresNothing) {

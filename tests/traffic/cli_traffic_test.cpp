@@ -52,9 +52,9 @@ TEST_P(CliTraffic, TrafficStaysOnTheRoadsAndKeepsMoving) {
     EXPECT_EQ(overlaps, 0);
     // Queues at the busy junctions near the start come and go; a town that has stopped has
     // cars standing for minutes and next to none moving.
-    EXPECT_LT(longestStop, 120.f) << "a car stood that long";
+    EXPECT_LT(longestStop, 90.f) << "a car stood that long";
     ASSERT_GT(shared, 0);
-    EXPECT_GT(movingShare / float(shared), 0.15f) << "share of the cars moving, on average after the first minute";
+    EXPECT_GT(movingShare / float(shared), 0.25f) << "share of the cars moving, on average after the first minute";
     fs::remove_all(dir);
 }
 

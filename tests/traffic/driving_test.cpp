@@ -2,6 +2,7 @@
 // sensor and give-way, on the real car physics.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include "TrafficWorld.h"
 #include "game/traffic/InstDestroyTraffic.h"
 
@@ -253,4 +254,36 @@ TEST_F(TrafficWorld, OncomingCarsTakeAJunctionInTurn) {
         EXPECT_FALSE(Get<TrafficCar>(c)->crossingJunction()) << c << " left the junction";
     }
     }
+}
+
+// A long vehicle does not take an exit tighter than its turning circle (it would swing
+// across the other lanes and wedge itself in the junction); a car takes either.
+TEST_F(TrafficWorld, ABusKeepsToTheExitsItCanTurnInto) {
+    const std::string root = "LightoFastTraffisys/Ways/";
+    json c1 = Chain(1, {Way(1, 1, {0, 0.5f, 0}), Way(1, 2, {0, 0.5f, 12}),
+                        Way(1, 3, {0, 0.5f, 24}, 45, {root + "w1/w1w4", root + "w2/w2w1"}), Way(1, 4, {0, 0.5f, 36}),
+                        Way(1, 5, {0, 0.5f, 48})});
+    // The second exit doubles back to the right: an arc of about 4.5 m radius.
+    json c2 = Chain(2, {Way(2, 1, {6, 0.5f, 26}, 30, {}, 120), Way(2, 2, {9, 0.5f, 22}, 30, {}, 180),
+                        Way(2, 3, {9, 0.5f, 10}, 100, {}, 180)});
+    ASSERT_TRUE(Load({Ground(), Network({c1, c2}, {{"maxCount", 0}}), Car("Bus", {0, 0.6f, -30}, 0, 1, 0, {}, "traffic/Bus"),
+                      Car("Car", {-30, 0.6f, -30}, 0, 1, 0)}));
+    auto* junction = Find(root + "w1/w1w3")->GetComponent<Waypoint>();
+    EXPECT_GT(TrafficCar::ExitRadius(junction, 0), 1000.f) << "straight on";
+    EXPECT_NEAR(TrafficCar::ExitRadius(junction, 1), 4.6f, 0.3f);
+    auto exits = [&](const char* name) {
+        auto* tc = Get<TrafficCar>(name);
+        std::set<std::string> seen;
+        for (int i = 0; i < 40; ++i) {
+            tc->PlaceOnRoute(Get<Waypoints_Holder>(root + "w1"), 1);
+            Find(name)->transform()->SetPosition(tc->wayPoint->transform()->position());
+            tc->changeWayPoint();
+            seen.insert(tc->wayHolder->gameObject()->name());
+        }
+        return seen;
+    };
+    EXPECT_GT(Get<TrafficCar>("Bus")->TurningRadius(), 8.f);
+    EXPECT_LT(Get<TrafficCar>("Car")->TurningRadius(), 4.5f);
+    EXPECT_EQ(exits("Bus"), (std::set<std::string>{"w1"}));
+    EXPECT_EQ(exits("Car"), (std::set<std::string>{"w1", "w2"}));
 }

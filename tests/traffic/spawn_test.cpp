@@ -200,3 +200,35 @@ TEST_F(Spawning, AWedgedCarIsTakenOffButAQueueBehindThePlayerWaits) {
     EXPECT_LT(second->transform()->position().z, first->transform()->position().z - 4.f) << "queued behind it";
     EXPECT_EQ(Mgr()->countCars, 2);
 }
+
+// Two of the manager's cars nose to nose, each in the other's front sensor, never move
+// again by themselves: one of them goes after about ringTime, counted as a ring, and the
+// other drives on.
+TEST_F(Spawning, CarsNoseToNoseLoseOneSoon) {
+    ASSERT_TRUE(Load(SpawnScene(0)));
+    Mgr()->maxCount = 2;
+    wf::GameObject* a = Mgr()->InstantiateAiCar(0, 0, 8);   // road 1, east lane, z = -144, northwards
+    wf::GameObject* b = Mgr()->InstantiateAiCar(0, 0, 30);  // further up the same lane
+    ASSERT_TRUE(a && b);
+    Mgr()->maxCount = 0;
+    Step(3);
+    ASSERT_TRUE(a->GetComponent<InstDestroyTraffic>()->fullInst && b->GetComponent<InstDestroyTraffic>()->fullInst);
+    // Turn b round, 6.5 m in front of a.
+    const Vec3 at = a->transform()->position() + Vec3(0, 0, 6.5f);
+    b->transform()->SetPositionAndRotation(at, wf::Quaternion::Euler(0, 180, 0));
+    auto* rb = b->GetComponent<wf::Rigidbody>();
+    rb->SetPosition(at);
+    rb->SetRotation(wf::Quaternion::Euler(0, 180, 0));
+    rb->SetVelocity(Vec3(0.f));
+    const int rings = TrafficCar::ringRemoved, stuck = TrafficCar::stuckRemoved;
+    auto* tc = a->GetComponent<TrafficCar>();
+    Step(Frames(tc->ringTime * 1.35f + 4.f));
+    auto cars = Cars();
+    EXPECT_EQ(cars.size(), 1u) << "one of them went";
+    EXPECT_EQ(TrafficCar::ringRemoved, rings + 1);
+    EXPECT_EQ(TrafficCar::stuckRemoved, stuck + 1);
+    ASSERT_FALSE(cars.empty());
+    const Vec3 from = cars[0]->transform()->position();
+    Step(Frames(4.f));
+    EXPECT_GT(wf::Vector3::Distance(cars[0]->transform()->position(), from), 3.f) << "the other one drives on";
+}
