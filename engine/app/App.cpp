@@ -57,6 +57,14 @@ double SecondsSinceProcessStart() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(startTicks) / ticks;
 }
 
+// CPU seconds the process has used so far, all its threads (the driver's among them): on a
+// busy machine a steadier measure of the start's own work than the wall clock.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 std::string FormatNumber(double d) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.10g", d);
@@ -550,7 +558,8 @@ int RunApp(const AppOptions& o) {
         ProjectSettings::Load();
         const Color c = ProjectSettings::LoadingColor();
         platform->PresentLoadingFrame(c.r, c.g, c.b);
-        Log::Info("loading frame on screen {:.3f} s after the start", SecondsSinceProcessStart());
+        Log::Info("loading frame on screen {:.3f} s after the start ({:.3f} s of CPU)", SecondsSinceProcessStart(),
+                  ProcessCpuSeconds());
     }
 
     EngineOptions eo;
@@ -622,8 +631,8 @@ int RunApp(const AppOptions& o) {
                 static bool first = true;
                 if (first) {
                     first = false;
-                    Log::Info("first frame of \"{}\" on screen {:.3f} s after the start", SceneManager::GetActiveScene()->name(),
-                              SecondsSinceProcessStart());
+                    Log::Info("first frame of \"{}\" on screen {:.3f} s after the start ({:.3f} s of CPU)",
+                              SceneManager::GetActiveScene()->name(), SecondsSinceProcessStart(), ProcessCpuSeconds());
                 }
             }
         } else if (!shotDone) {

@@ -70,6 +70,9 @@ struct TypeInfo {
     bool placeholder = false;  // registered as a base before its own registration ran
     // Which per-frame calls the type overrides (the frame loop skips the others).
     bool hasUpdate = true, hasLateUpdate = true, hasFixedUpdate = true, hasOnGUI = true;
+    // Which contact calls it overrides, one bit each: collision enter, stay, exit, then
+    // trigger enter, stay, exit (the physics world skips objects where nobody listens).
+    unsigned contactCalls = 0x3f;
 
     bool IsA(const TypeInfo* other) const {
         for (const TypeInfo* t = this; t; t = t->base)
@@ -327,6 +330,14 @@ TypeInfo& RegisterComponentType(const std::string& name) {
     info.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
     info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     info.hasOnGUI = !std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>;
+    using CollisionCall = void (Component::*)(const Collision&);
+    using TriggerCall = void (Component::*)(Collider*);
+    info.contactCalls = (std::is_same_v<decltype(&T::OnCollisionEnter), CollisionCall> ? 0u : 1u) |
+                        (std::is_same_v<decltype(&T::OnCollisionStay), CollisionCall> ? 0u : 2u) |
+                        (std::is_same_v<decltype(&T::OnCollisionExit), CollisionCall> ? 0u : 4u) |
+                        (std::is_same_v<decltype(&T::OnTriggerEnter), TriggerCall> ? 0u : 8u) |
+                        (std::is_same_v<decltype(&T::OnTriggerStay), TriggerCall> ? 0u : 16u) |
+                        (std::is_same_v<decltype(&T::OnTriggerExit), TriggerCall> ? 0u : 32u);
     return info;
 }
 

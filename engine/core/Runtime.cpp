@@ -321,6 +321,7 @@ void SceneRuntime::FreeObjectTree(GameObject* go, bool callbacks) {
         auto& v = p->children_;
         v.erase(std::remove(v.begin(), v.end(), go->transform()), v.end());
         go->transform()->parent_ = nullptr;
+        go->transform()->ForgetWorldPose();
     }
     std::unordered_set<const GameObject*> dead(all.begin(), all.end());
     Scene* s = go->scene();
@@ -635,6 +636,7 @@ std::unique_ptr<GameObject> SceneRuntime::BuildObject(const json& j, LoadContext
                 if (!child) continue;
                 child->transform()->parent_ = go->transform();
                 go->transform()->children_.push_back(child->transform());
+                child->transform()->ForgetWorldPose();
                 all.push_back(std::move(child));
             }
         }
@@ -700,6 +702,7 @@ std::unique_ptr<GameObject> SceneRuntime::CloneTree(GameObject* src, std::vector
             auto child = clone(ct->gameObject());
             child->transform()->parent_ = d->transform();
             d->transform()->children_.push_back(child->transform());
+            child->transform()->ForgetWorldPose();
             all.push_back(std::move(child));
         }
         return d;

@@ -13,14 +13,31 @@ void Transform::Touch() {
     for (Transform* c : children_) c->Touch();
 }
 
+void Transform::ForgetWorldPose() {
+    posVersion_ = rotVersion_ = 0;
+    for (Transform* c : children_) c->ForgetWorldPose();
+}
+
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(lpos_) : lpos_;
+    if (!parent_) return lpos_;
+    if (posVersion_ != version_) {
+        worldPos_ = parent_->TransformPoint(lpos_);
+        posVersion_ = version_;
+    }
+    return worldPos_;
 }
 void Transform::SetPosition(Vec3 p) {
     lpos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     Touch();
 }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * lrot_ : lrot_; }
+Quat Transform::rotation() const {
+    if (!parent_) return lrot_;
+    if (rotVersion_ != version_) {
+        worldRot_ = parent_->rotation() * lrot_;
+        rotVersion_ = version_;
+    }
+    return worldRot_;
+}
 void Transform::SetRotation(Quat q) {
     lrot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
     Touch();

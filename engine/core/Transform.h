@@ -76,6 +76,9 @@ private:
     friend class GameObject;
     friend class SceneRuntime;
     void Touch();
+    // For code that sets the fields or the parent directly: drops the remembered world
+    // pose of this transform and of everything below it.
+    void ForgetWorldPose();
     GameObject* go_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -83,6 +86,11 @@ private:
     Quat lrot_{1, 0, 0, 0};
     Vec3 lscale_{1.f};
     uint64_t version_ = 1;
+    // World position and rotation as last computed, valid while `version_` is the same
+    // (every change of this transform or of a parent gives it a new version).
+    mutable uint64_t posVersion_ = 0, rotVersion_ = 0;
+    mutable Vec3 worldPos_{0.f};
+    mutable Quat worldRot_{1, 0, 0, 0};
 };
 
 }  // namespace wf

@@ -9,7 +9,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 namespace wf {
 
@@ -205,7 +207,59 @@ bool PrepareRay(Vec3 origin, Vec3& dir, float& maxDistance) {
     return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z);
 }
 
+struct GatherCB : btBroadphaseAabbCallback {
+    bool triggers;
+    const Rigidbody* exclude;
+    std::vector<const btCollisionObject*>& out;
+    GatherCB(bool t, const Rigidbody* ex, std::vector<const btCollisionObject*>& o)
+        : triggers(t), exclude(ex), out(o) {}
+    bool process(const btBroadphaseProxy* p) override {
+        if (QueryAccepts(p, -1, triggers, exclude)) out.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return true;
+    }
+};
+
 }  // namespace
+
+void GatherQueryObjects(Vec3 lo, Vec3 hi, bool triggers, const Rigidbody* exclude,
+                        std::vector<const btCollisionObject*>& out) {
+    GatherCB cb(triggers, exclude, out);
+    PhysicsWorld::Get().world()->getBroadphase()->aabbTest(bt(lo), bt(hi), cb);
+}
+
+bool RayFirstAmong(const std::vector<const btCollisionObject*>& objects, Vec3 origin, Vec3 dir, float maxDistance,
+                   int layerMask, bool triggers, const Rigidbody* exclude, RaycastHit& out) {
+    if (!PrepareRay(origin, dir, maxDistance)) return false;
+    btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
+    RayCB cb(from, to, maxDistance, layerMask, triggers, exclude);
+    const btTransform fromTf(btQuaternion::getIdentity(), from), toTf(btQuaternion::getIdentity(), to);
+    // The broadphase's ray walk, leaf by leaf: the same slab test on each object's tree
+    // volume (rays exactly along a face count as Bullet counts them), in the gathered order,
+    // until a hit at the very start ends the search.
+    btVector3 rayDir = to - from;
+    rayDir.normalize();
+    btVector3 inv;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inv[i] = rayDir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[i];
+        signs[i] = inv[i] < btScalar(0);
+    }
+    const btScalar lambdaMax = rayDir.dot(to - from);
+    for (const btCollisionObject* o : objects) {
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        auto* p = static_cast<btDbvtProxy*>(const_cast<btCollisionObject*>(o)->getBroadphaseHandle());
+        if (!p || !p->leaf) continue;
+        btVector3 bounds[2] = {p->leaf->volume.Mins(), p->leaf->volume.Maxs()};
+        btScalar tmin = 1;
+        if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax)) continue;
+        if (cb.needsCollision(p))
+            btCollisionWorld::rayTestSingle(fromTf, toTf, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                            o->getWorldTransform(), cb);
+    }
+    if (!cb.best.collider) return false;
+    out = cb.best;
+    return true;
+}
 
 bool RayFirst(Vec3 origin, Vec3 dir, float maxDistance, int layerMask, bool triggers, const Rigidbody* exclude,
               RaycastHit& out) {

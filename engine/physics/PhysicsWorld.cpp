@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 
 namespace wf::physics {
@@ -881,13 +883,39 @@ void PhysicsWorld::PreSync(float dt) {
         for (WheelCollider* w : bd.wheels) driven |= w->motorTorque != 0.f;
         if (!bd.body->isActive() && !driven) continue;
         if (driven) bd.body->activate(true);
+        GatherWheelGround(rb, bd);
         for (WheelCollider* w : bd.wheels)
             if (w->enabled()) w->StepWheel(dt, sprung, int(bd.wheels.size()));
+        wheelGroundFor_ = nullptr;
     }
     for (Rigidbody* rb : bodies_) {
         BodyData& bd = *rb->data();
         bd.preVelocity = glmv(bd.body->getLinearVelocity());
     }
+}
+
+void PhysicsWorld::GatherWheelGround(Rigidbody* rb, const BodyData& bd) {
+    // One broadphase walk for the box around all of the body's wheel rays; nothing moves
+    // while the wheels step (they only add forces), so each ray then tests the few objects
+    // found here instead of walking the broadphase again.
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    bool any = false;
+    for (WheelCollider* w : bd.wheels) {
+        if (!w->enabled()) continue;
+        Vec3 origin, down;
+        float length;
+        w->GroundRay(origin, down, length);
+        Vec3 end = origin + down * std::min(length, Physics::kMaxRayDistance);
+        lo = glm::min(lo, glm::min(origin, end));
+        hi = glm::max(hi, glm::max(origin, end));
+        any = true;
+    }
+    wheelGround_.clear();
+    wheelGroundFor_ = nullptr;
+    if (!any || !std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) return;
+    const Vec3 pad(0.01f);
+    GatherQueryObjects(lo - pad, hi + pad, false, rb, wheelGround_);
+    wheelGroundFor_ = rb;
 }
 
 void PhysicsWorld::PreTick(btDynamicsWorld* w, btScalar dt) {
@@ -1028,18 +1056,29 @@ void PhysicsWorld::CollectAndDispatch() {
     };
     std::vector<Event> events;
     events.reserve(cur.size() + 4);
+    // The kept pairs need no contact points (exits carry none): the events take them.
+    auto forEvent = [](PairState& st) {
+        PairState e;
+        e.a = st.a;
+        e.b = st.b;
+        e.trigger = st.trigger;
+        e.contacts = std::move(st.contacts);
+        st.contacts.clear();
+        e.relVel = st.relVel;
+        e.impulse = st.impulse;
+        return e;
+    };
     auto itOld = pairs_.begin();
     for (auto& [key, st] : cur) {
         while (itOld != pairs_.end() && itOld->first < key) {
-            events.push_back({itOld->first, kExit, itOld->second});
+            events.push_back({itOld->first, kExit, forEvent(itOld->second)});
             ++itOld;
         }
         bool existed = itOld != pairs_.end() && itOld->first == key;
         if (existed) ++itOld;
-        events.push_back({key, existed ? kStay : kEnter, st});
+        events.push_back({key, existed ? kStay : kEnter, forEvent(st)});
     }
-    for (; itOld != pairs_.end(); ++itOld) events.push_back({itOld->first, kExit, itOld->second});
-    for (auto& e : events) e.st.contacts.shrink_to_fit();
+    for (; itOld != pairs_.end(); ++itOld) events.push_back({itOld->first, kExit, forEvent(itOld->second)});
     pairs_.swap(cur);
 
     dispatching_ = true;
@@ -1082,10 +1121,22 @@ void PhysicsWorld::FireExitsFor(Collider* c) {
 
 void PhysicsWorld::Dispatch(int kind, bool trigger, Collider* self, Collider* other, const PairState* st,
                             bool selfIsA) {
-    // Weak references: a handler may destroy either object, even immediately.
-    Ptr<GameObject> receivers[2] = {self->gameObject(), nullptr};
+    // Nothing to build when no component of the receiving objects has this call.
+    const unsigned call = 1u << (kind + (trigger ? 3 : 0));
+    GameObject* bodyObject = nullptr;
     if (Rigidbody* rb = self->attachedRigidbody())
-        if (rb->gameObject() != self->gameObject()) receivers[1] = rb->gameObject();
+        if (rb->gameObject() != self->gameObject()) bodyObject = rb->gameObject();
+    auto listens = [call](const GameObject* go) {
+        if (!go) return false;
+        for (auto& c : go->components()) {
+            const TypeInfo* t = c->GetType();
+            if (!t || (t->contactCalls & call)) return true;
+        }
+        return false;
+    };
+    if (!listens(self->gameObject()) && !listens(bodyObject)) return;
+    // Weak references: a handler may destroy either object, even immediately.
+    Ptr<GameObject> receivers[2] = {self->gameObject(), bodyObject};
 
     Collision col;
     if (!trigger) {

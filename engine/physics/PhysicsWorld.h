@@ -96,6 +96,14 @@ struct JointData {
 // First hit along a ray (dir normalised); `exclude`'s own colliders are skipped.
 bool RayFirst(Vec3 origin, Vec3 dir, float maxDistance, int layerMask, bool triggers, const Rigidbody* exclude,
               RaycastHit& out);
+// The objects a query in the box [lo, hi] may look at (any layer; triggers only when asked;
+// not `exclude`'s own), in the order the broadphase visits them.
+void GatherQueryObjects(Vec3 lo, Vec3 hi, bool triggers, const Rigidbody* exclude,
+                        std::vector<const btCollisionObject*>& out);
+// RayFirst over objects gathered for a box that holds the whole ray: the same hit, without
+// walking the broadphase again (several short rays of one body share one gathering).
+bool RayFirstAmong(const std::vector<const btCollisionObject*>& objects, Vec3 origin, Vec3 dir, float maxDistance,
+                   int layerMask, bool triggers, const Rigidbody* exclude, RaycastHit& out);
 
 class PhysicsWorld {
 public:
@@ -144,6 +152,11 @@ public:
     // Collider world frame: object pose with the scaled local centre applied.
     static btTransform ColliderFrame(const Collider* c);
 
+    // While a body's wheels step: what their ground rays may hit (null for other bodies).
+    const std::vector<const btCollisionObject*>* WheelGround(const Rigidbody* rb) const {
+        return rb && rb == wheelGroundFor_ ? &wheelGround_ : nullptr;
+    }
+
     int stepCount() const { return stepCount_; }
     float lastDt() const { return lastDt_; }
     const std::vector<Rigidbody*>& bodies() const { return bodies_; }
@@ -180,6 +193,7 @@ private:
     static void PreTick(btDynamicsWorld* w, btScalar dt);
     static void PostTick(btDynamicsWorld* w, btScalar dt);
     void ApplyFreeze(BodyData& bd);
+    void GatherWheelGround(Rigidbody* rb, const BodyData& bd);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -199,6 +213,8 @@ private:
     bool dispatching_ = false;
     int stepCount_ = 0;
     float lastDt_ = 0.02f;
+    std::vector<const btCollisionObject*> wheelGround_;
+    const Rigidbody* wheelGroundFor_ = nullptr;
 };
 
 }  // namespace wf::physics

@@ -101,6 +101,13 @@ void WheelCollider::GetWorldPose(Vec3& pos, Quat& rot) const {
           Quaternion::AngleAxis(spinAngle_, Vec3(1, 0, 0));
 }
 
+void WheelCollider::GroundRay(Vec3& origin, Vec3& down, float& length) const {
+    Transform* t = transform();
+    down = -(t->rotation() * Vec3(0, 1, 0));
+    origin = t->TransformPoint(center);
+    length = std::max(suspensionDistance, 0.f) + std::max(radius, 1e-3f);
+}
+
 void WheelCollider::StepWheel(float dt, float sprung, int wheelCount) {
     sprungMass_ = sprung;
     Rigidbody* rb = attachedRigidbody();
@@ -125,7 +132,9 @@ void WheelCollider::StepWheel(float dt, float sprung, int wheelCount) {
 
     RaycastHit rh;
     int mask = int(pw.layerMask(gameObject()->layer()));
-    bool hit = RayFirst(origin, -up, len, mask, false, rb, rh);
+    const auto* ground = pw.WheelGround(rb);
+    bool hit = ground ? RayFirstAmong(*ground, origin, -up, len, mask, false, rb, rh)
+                      : RayFirst(origin, -up, len, mask, false, rb, rh);
     if (!hit) {
         grounded_ = false;
         extension_ = susp;

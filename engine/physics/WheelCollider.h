@@ -73,6 +73,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The suspension ray: from the wheel centre along the wheel's down axis, travel plus radius.
+    void GroundRay(Vec3& origin, Vec3& down, float& length) const;
+
     // One physics step of this wheel on its body (called by the world before it steps).
     void StepWheel(float dt, float sprungMass, int wheelCount);
 

@@ -356,6 +356,10 @@ struct RenderDevice::Program {
         glAttachShader(id, v);
         glAttachShader(id, f);
         glLinkProgram(id);
+        // Detached, the shader objects (their source and compiled form) are freed now
+        // rather than when the program is.
+        glDetachShader(id, v);
+        glDetachShader(id, f);
         glDeleteShader(v);
         glDeleteShader(f);
         GLint ok = 0;
@@ -364,6 +368,8 @@ struct RenderDevice::Program {
             char log[2048] = {};
             glGetProgramInfoLog(id, sizeof log, nullptr, log);
             Log::Error("Renderer: {} program does not link: {}", what, log);
+            glDeleteProgram(id);
+            id = 0;
             return false;
         }
         for (int i = 0; i < int(Uni::Count); ++i) locs[i] = glGetUniformLocation(id, kUniNames[i]);
@@ -416,17 +422,11 @@ bool RenderDevice::Init() {
         Log::Error("Renderer: OpenGL 3.3 is needed, this context has {}.{}", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
-    sky_ = std::make_unique<Program>();
-    skyClouds_ = std::make_unique<Program>();
+    // Only the GUI's program is built up front, so that a driver that cannot run our shaders
+    // shows at once. The others are built at their first draw: every program costs the
+    // start time and the driver memory, and a scene uses only some of them.
     gui_ = std::make_unique<Program>();
-    if (!sky_->Build(kSkyVS, kSkyFS, "sky", VersionHeader()) ||
-        !skyClouds_->Build(kSkyVS, kSkyFS, "sky", VersionHeader() + "#define CLOUDS\n") ||
-        !gui_->Build(kGuiVS, kGuiFS, "GUI", VersionHeader()))
-        return false;
-    glUseProgram(skyClouds_->id);
-    glUniform1i(skyClouds_->L(Uni::uCloudTex), 0);
-    // The most common variants up front, so that a broken driver shows at start-up.
-    if (!MainVariant(kTex) || !MainVariant(kVColor)) return false;
+    if (!gui_->Build(kGuiVS, kGuiFS, "GUI", VersionHeader())) return false;
     glUseProgram(gui_->id);
     glUniform1i(gui_->L(Uni::uTex), 0);
     skyQuad_ = SkyGrid(24);
@@ -578,6 +578,7 @@ RenderDevice::Program* RenderDevice::MainVariant(int key) {
     glUniform1i(p->L(Uni::uRefrTex), 2);
     glUniform1i(p->L(Uni::uDepthTex), 3);
     current_ = nullptr;
+    Log::Debug("Renderer: surface variant {:#x} built ({} in all)", key, variants_.size() + 1);
     return (variants_[key] = std::move(p)).get();
 }
 
@@ -765,7 +766,16 @@ void RenderDevice::DrawDynamic(const std::vector<Vertex>& verts, const std::vect
 
 void RenderDevice::DrawSky(Vec3 top, Vec3 horizon, Vec3 ground, Color tint) {
     bool clouds = clouds_.texture && clouds_.cover > 0.f;
-    Program* sky = clouds ? skyClouds_.get() : sky_.get();
+    std::unique_ptr<Program>& slot = clouds ? skyClouds_ : sky_;
+    if (!slot) {
+        slot = std::make_unique<Program>();
+        if (slot->Build(kSkyVS, kSkyFS, "sky", VersionHeader() + (clouds ? "#define CLOUDS\n" : "")) && clouds) {
+            glUseProgram(slot->id);
+            glUniform1i(slot->L(Uni::uCloudTex), 0);
+        }
+    }
+    Program* sky = slot.get();
+    if (!sky->id) return;  // the error was logged when it was built
     glUseProgram(sky->id);
     current_ = nullptr;
     Mat4 inv = glm::inverse(viewProj_);

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include <stb/stb_image.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,7 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(rgba);
+    sourcePath_.clear();
     alphaOnly_ = false;
     ++version_;
 }
@@ -39,11 +41,27 @@ void Texture::SetAlphaPixels(int w, int h, std::vector<uint8_t> alpha) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(alpha);
+    sourcePath_.clear();
     alphaOnly_ = true;
     ++version_;
 }
 
+void Texture::EnsurePixels() const {
+    if (!pixels_.empty() || sourcePath_.empty() || width_ <= 0 || height_ <= 0) return;
+    auto again = LoadFile(sourcePath_, name_);
+    if (again && again->width_ == width_ && again->height_ == height_ && !again->alphaOnly_ && !alphaOnly_) {
+        pixels_ = std::move(again->pixels_);
+        return;
+    }
+    // The file changed or went away since it was loaded: white of the same size keeps every
+    // reader in bounds (the GL side still shows what was loaded).
+    Log::Warn("Texture \"{}\": {} cannot be read again as the {}x{} image it was; using white", name_, sourcePath_,
+              width_, height_);
+    pixels_.assign(size_t(width_) * size_t(height_) * (alphaOnly_ ? 1 : 4), 255);
+}
+
 Color Texture::GetPixel(int x, int y) const {
+    EnsurePixels();
     if (pixels_.empty()) return Color::White();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
@@ -54,6 +72,8 @@ Color Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    EnsurePixels();
+    sourcePath_.clear();  // from now on the image in memory is the only one
     if (alphaOnly_) {
         pixels_[size_t(y) * width_ + x] = uint8_t(std::lround(std::clamp(c.a, 0.f, 1.f) * 255.f));
         return;
@@ -101,7 +121,9 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& path, const std::s
         return nullptr;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return FromMemory(bytes.data(), bytes.size(), name);
+    auto t = FromMemory(bytes.data(), bytes.size(), name);
+    if (t) t->sourcePath_ = path;
+    return t;
 }
 
 namespace {
@@ -143,6 +165,50 @@ std::shared_ptr<Texture> Texture::Glow() {
     return t;
 }
 
+std::vector<uint8_t> HalfSizeLevel(const uint8_t* src, int w, int h, int channels, int& outW, int& outH) {
+    outW = std::max(1, w / 2);
+    outH = std::max(1, h / 2);
+    std::vector<uint8_t> dst(size_t(outW) * size_t(outH) * size_t(channels));
+    // Each texel averages the 2 x 2 block it covers (a side of one pixel keeps its row or
+    // column; an odd side leaves out its last one, as a box filter of the even part).
+    for (int y = 0; y < outH; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < outW; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const uint8_t* a = src + (size_t(y0) * w + x0) * channels;
+            const uint8_t* b = src + (size_t(y0) * w + x1) * channels;
+            const uint8_t* c = src + (size_t(y1) * w + x0) * channels;
+            const uint8_t* d = src + (size_t(y1) * w + x1) * channels;
+            uint8_t* o = &dst[(size_t(y) * outW + x) * channels];
+            for (int k = 0; k < channels; ++k) o[k] = uint8_t((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+    return dst;
+}
+
+namespace {
+// Uploads levels 1.. of the image bound now (level 0 is already there); returns how many
+// levels the texture has.
+int UploadSmallerLevels(int w, int h, int channels, const std::vector<uint8_t>& base) {
+    const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+    const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
+    std::vector<uint8_t> level;
+    const uint8_t* src = base.data();
+    int levels = 1;
+    while (w > 1 || h > 1) {
+        int nw = 0, nh = 0;
+        std::vector<uint8_t> next = HalfSizeLevel(src, w, h, channels, nw, nh);
+        glTexImage2D(GL_TEXTURE_2D, levels, internal, nw, nh, 0, format, GL_UNSIGNED_BYTE, next.data());
+        level = std::move(next);
+        src = level.data();
+        w = nw;
+        h = nh;
+        ++levels;
+    }
+    return levels;
+}
+}  // namespace
+
 void Texture::Bind(int unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     if (generation_ != gl::Generation()) {
@@ -153,6 +219,7 @@ void Texture::Bind(int unit) {
     if (!id_) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     if (uploaded_ != version_) {
+        EnsurePixels();  // a new context after the image was let go
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (alphaOnly_) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
@@ -164,12 +231,21 @@ void Texture::Bind(int unit) {
         GLint wrapMode = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
-        bool mip = mipmaps && filter == Filter::Linear && width_ > 1;
-        if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+        // The smaller levels are made here rather than by glGenerateMipmap: a software
+        // driver draws them with blits whose shaders it compiles first, which at start-up
+        // costs far more than averaging the pixels.
+        int levels = 1;
+        const bool mip = mipmaps && filter == Filter::Linear;
+        if (mip) levels = UploadSmallerLevels(width_, height_, alphaOnly_ ? 1 : 4, pixels_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        // A one-pixel image is sampled as the mipmapped ones are, so that it shares their
+        // compiled state in the driver.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         filter == Filter::Nearest ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR);
         uploaded_ = version_;
+        // An image that its file gives back needs no copy here once the driver has its own.
+        if (!sourcePath_.empty()) std::vector<uint8_t>().swap(pixels_);
     }
 }
 

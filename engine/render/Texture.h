@@ -24,7 +24,14 @@ public:
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The image, read back from its file first when it was let go after upload.
+    const std::vector<uint8_t>& pixels() const {
+        EnsurePixels();
+        return pixels_;
+    }
+    // Whether the image is held in memory now (an image loaded from a file is let go once
+    // the GL side has it, and decoded again when something reads it).
+    bool holdsPixels() const { return !pixels_.empty(); }
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
     // Replaces the image (dimensions may change); re-uploaded on next use.
@@ -53,14 +60,22 @@ public:
     void ReleaseGpu();
 
 private:
+    void EnsurePixels() const;
+
     std::string name_;
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    // The file the image was decoded from, while the pixels are still exactly that file's.
+    std::string sourcePath_;
     bool alphaOnly_ = false;
     uint32_t version_ = 1, uploaded_ = 0;
     uint32_t id_ = 0;
     unsigned generation_ = 0;
 };
+
+// The next smaller mipmap level of an image of `channels` bytes a pixel: each side halved
+// (at least 1), each texel the rounded average of the 2 x 2 block it covers.
+std::vector<uint8_t> HalfSizeLevel(const uint8_t* src, int w, int h, int channels, int& outW, int& outH);
 
 // Registers the "textures/<name>.png" loader with Resources (done by the render system).
 void RegisterTextureLoader();

@@ -1,8 +1,37 @@
 // Contact and trigger events: counts, order, perspective, deactivation and destruction.
 #include "PhysicsFixture.h"
+#include "engine/core/Reflect.h"
 
 namespace wf::test {
+
+// A registered type that handles only some contact calls: the world may skip objects
+// where no component listens, but never one that does.
+class StayAndExitOnly : public Component {
+public:
+    int collisionExits = 0, triggerStays = 0;
+    void OnCollisionExit(const Collision&) override { ++collisionExits; }
+    void OnTriggerStay(Collider*) override { ++triggerStays; }
+};
+
 namespace {
+
+TEST_F(PhysicsTest, ComponentsGetTheContactCallsTheyHandleAmongOthersThatDoNot) {
+    GameObject* ground = StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, 9);
+    auto* gl = ground->AddComponent<StayAndExitOnly>();
+    GameObject* zone = StaticBox("Zone", {0, 1, 0}, {4, 1, 4}, 14);
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* zl = zone->AddComponent<StayAndExitOnly>();
+    Rigidbody* box = DynamicBox("Box", {0, 4, 0}, {1, 1, 1}, 2.f);
+    auto* bl = box->gameObject()->AddComponent<StayAndExitOnly>();
+    StepSeconds(1.5f);
+    EXPECT_GT(zl->triggerStays, 5) << "the box rests inside the zone";
+    EXPECT_EQ(gl->collisionExits, 0);
+    box->SetVelocity({0, 8, 0});
+    StepSeconds(0.3f);
+    EXPECT_EQ(gl->collisionExits, 1);
+    EXPECT_EQ(bl->collisionExits, 1);
+    EXPECT_GT(bl->triggerStays, 5);
+}
 
 TEST_F(PhysicsTest, ContactEnterStayExitWithPointsFromEachSide) {
     GameObject* ground = StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, 9);
@@ -261,3 +290,5 @@ TEST_F(PhysicsTest, HandlersMayDestroyTheOtherObjectImmediately) {
 
 }  // namespace
 }  // namespace wf::test
+
+WF_COMPONENT(wf::test::StayAndExitOnly)

@@ -1,6 +1,7 @@
 // Ray casts, sphere casts and overlaps: layer masks, triggers, ordering, bad input.
 #include <cmath>
 #include "PhysicsFixture.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace wf::test {
 namespace {
@@ -145,6 +146,50 @@ TEST_F(QueryTest, MeshColliderFromTrianglesAndPrimitive) {
     bad->AddComponent<MeshCollider>()->SetMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 7});
     Step();
     EXPECT_FALSE(Physics::Raycast({-60, 50, 0}, {0, -1, 0}, hit, 100.f, 1 << 9));
+}
+
+// Short rays through the objects gathered once for a box around them (as a car's wheels
+// do) must find exactly what a ray through the whole world finds.
+TEST_F(QueryTest, RaysAmongGatheredObjectsMatchTheWorldRay) {
+    MakeTerrain({160, 0, -40}, 80.f, 33, [](float x, float z) { return 0.5f * std::sin(x * 0.3f) * std::cos(z * 0.2f); });
+    StaticBox("Kerb", {208, 0.2f, 0}, {2, 0.4f, 6}, 9);
+    // Two boxes whose tops meet: which one a ray down the seam reports must not change.
+    StaticBox("SlabA", {194, 0.5f, 0}, {2, 1, 2}, 9);
+    StaticBox("SlabB", {196, 0.5f, 0}, {2, 1, 2}, 9);
+    GameObject* gate = StaticBox("Gate", {200, 1, 8}, {6, 4, 6}, 9);
+    gate->GetComponent<BoxCollider>()->isTrigger = true;
+    Rigidbody* other = DynamicBox("OtherCar", {200, 0.8f, -8}, {2, 1.2f, 4}, 1200.f, 9);
+    other->isKinematic = true;
+    Rigidbody* self = DynamicBox("Self", {200, 3, 0}, {2, 1, 4}, 1200.f, 9);
+    self->isKinematic = true;
+    Step();
+    const int masks[] = {Physics::AllLayers, 1 << 9, 1 << 4};
+    int hits = 0;
+    for (float x = -10.f; x <= 10.f; x += 0.5f)
+        for (float z = -10.f; z <= 10.f; z += 0.75f)
+            for (int mask : masks) {
+                // Wheel-like rays: a metre long from 1.2 m up, one starting inside the kerb.
+                const Vec3 origin(200.f + x, x > 7.f && x < 9.f ? 0.3f : 1.2f, z);
+                const float len = 1.6f;
+                for (Vec3 down : {Vec3(0.05f, -1.f, 0.02f), Vec3(0.f, -1.f, 0.f)})
+                for (Rigidbody* exclude : {static_cast<Rigidbody*>(nullptr), self, other}) {
+                    SCOPED_TRACE(testing::Message() << x << ", " << z << " mask " << mask);
+                    std::vector<const btCollisionObject*> objects;
+                    physics::GatherQueryObjects(origin - Vec3(2.f), origin + Vec3(2.f), false, exclude, objects);
+                    RaycastHit a, b;
+                    const bool ha = physics::RayFirst(origin, glm::normalize(down), len, mask, false, exclude, a);
+                    const bool hb = physics::RayFirstAmong(objects, origin, glm::normalize(down), len, mask, false,
+                                                           exclude, b);
+                    ASSERT_EQ(ha, hb);
+                    if (!ha) continue;
+                    ++hits;
+                    EXPECT_EQ(a.collider, b.collider);
+                    EXPECT_EQ(a.distance, b.distance);
+                    EXPECT_EQ(a.point, b.point);
+                    EXPECT_EQ(a.normal, b.normal);
+                }
+            }
+    EXPECT_GT(hits, 5000) << "the rays should mostly reach the ground";
 }
 
 }  // namespace
