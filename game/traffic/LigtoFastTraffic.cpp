@@ -215,8 +215,9 @@ void LigtoFastTraffic::Publish() {
             }
         }
         if (auto* tc = c->GetComponent<TrafficCar>()) {
-            if (tc->stoppedFor() > 0.f) longestStop = std::max(longestStop, tc->stoppedFor());
-            else ++moving;
+            // Standing: not got clear of where it stopped; moving: faster than stuckSpeed.
+            longestStop = std::max(longestStop, tc->stoppedFor());
+            if (tc->carLighto && std::fabs(tc->carLighto->CurrentSpeed()) > tc->stuckSpeed) ++moving;
         }
         if (auto* tc = c->GetComponent<TrafficCar>())
             if (tc->aiControl && (!tc->aiControl->driving || tc->stoppedFor() > 5.f || getenv("WF_TRAFFIC_ALL"))) {

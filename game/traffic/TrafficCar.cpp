@@ -269,11 +269,8 @@ bool TrafficCar::CrossingWay(Vec3& from, Vec3& to) const {
     }
     if (junction_ == Junction::Crossing && TurnPointNow) {
         after = wayPoint.get();
-    } else if (k >= 0 && k < int(x->Turns.size()) && x->Turns[size_t(k)]) {
-        Waypoint* e = x->Turns[size_t(k)].get();
-        Transform* p = e->transform()->parent();
-        auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
-        if (h && h->Count() > 0) after = h->At(e->id < h->Count() ? e->id : 0);
+    } else if (k >= 0 && k < int(x->Turns.size())) {
+        after = AfterExit(x->Turns[size_t(k)].get());
     }
     if (!after) return false;
     // In the turn, what is still ahead of the car's tail.
@@ -288,11 +285,8 @@ Vec3 TrafficCar::ExitHeading() const {
     Waypoint* x = junctionAt_.get();
     if (TurnPointNow || (x && wayPoint.get() != x)) {
         after = wayPoint.get();
-    } else if (x && pendingExit_ >= 0 && pendingExit_ < int(x->Turns.size()) && x->Turns[size_t(pendingExit_)]) {
-        Waypoint* e = x->Turns[size_t(pendingExit_)].get();
-        Transform* p = e->transform()->parent();
-        auto* h = p ? p->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
-        if (h && h->Count() > 0) after = h->At(e->id < h->Count() ? e->id : 0);
+    } else if (x && pendingExit_ >= 0 && pendingExit_ < int(x->Turns.size())) {
+        after = AfterExit(x->Turns[size_t(pendingExit_)].get());
     }
     Vec3 f = after ? after->transform()->forward() : transform()->forward();
     f.y = 0.f;

@@ -94,7 +94,7 @@ public:
     float junctionAsk = 20.f;
     float junctionClear = 3.f;
     float junctionLeave = 18.f;
-    float junctionPatience = 12.f;
+    float junctionPatience = 18.f;
     // A car waiting for its way rolls up at no more than `junctionRoll` to `junctionStop`
     // short of the junction waypoint and stands there, clear of the mouth of the junction
     // where long vehicles swing wide. Across the junction it keeps at least `junctionSpeed`

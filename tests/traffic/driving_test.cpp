@@ -287,3 +287,44 @@ TEST_F(TrafficWorld, ABusKeepsToTheExitsItCanTurnInto) {
     EXPECT_EQ(exits("Bus"), (std::set<std::string>{"w1"}));
     EXPECT_EQ(exits("Car"), (std::set<std::string>{"w1", "w2"}));
 }
+
+// A car whose way across is taken rolls up to its line and stands there, its nose
+// junctionStop short of the junction waypoint: neither in the mouth of the junction, where
+// the turning car sweeps, nor stopped far back where it asked.
+TEST_F(TrafficWorld, ACarWaitingForItsWayStandsAtItsLine) {
+    const std::string root = "LightoFastTraffisys/Ways/";
+    std::vector<json> north, south, east;
+    const float zs[] = {-70, -58, -46, -34, -22, -10, 10, 22, 34, 46};
+    for (int i = 0; i < 10; ++i)
+        north.push_back(Way(1, i + 1, {2.5f, 0.5f, zs[i]}, i == 5 ? 45.f : 100.f,
+                            i == 5 ? std::vector<std::string>{root + "w1/w1w7"} : std::vector<std::string>{}, 0.f));
+    for (int i = 0; i < 10; ++i)
+        south.push_back(Way(2, i + 1, {-2.5f, 0.5f, -zs[i]}, i == 5 ? 45.f : 100.f,
+                            i == 5 ? std::vector<std::string>{root + "w3/w3w1"} : std::vector<std::string>{}, 180.f));
+    for (int i = 0; i < 6; ++i) east.push_back(Way(3, i + 1, {10.f + 12.f * float(i), 0.5f, -2.5f}, 100.f, {}, 90.f));
+    // The turning car is at the junction first; the straight one comes up while it turns.
+    int cases = 0;
+    for (float start : {-50.f, -45.f, -40.f, -35.f}) {
+    SCOPED_TRACE("north car from z = " + std::to_string(start));
+    ASSERT_TRUE(Load({Ground(), Network({Chain(1, north), Chain(2, south), Chain(3, east)}, {{"maxCount", 0}}),
+                      Car("North", {2.5f, 0.6f, start}, 0.f, 1, start < -46.f ? 2 : 3), Car("South", {-2.5f, 0.6f, 30.f}, 180.f, 2, 4)}));
+    auto* car = Get<TrafficCar>("North");
+    const float junctionZ = -10.f;
+    float waited = 0.f, nearest = 1e9f, lastNose = 1e9f;
+    for (int i = 0; i < Frames(30.f) && Pos("North").z < 20.f; ++i) {
+        Step(1);
+        if (!car->waitingAtJunction()) continue;
+        waited += Dt();
+        // The car's nose: its centre plus half its length (probes at its ends).
+        const float nose = junctionZ - (Pos("North").z + 2.5f);
+        nearest = std::min(nearest, nose);
+        lastNose = nose;
+    }
+    EXPECT_GT(Pos("North").z, 20.f) << "it went across";
+    if (waited < 1.f) continue;
+    ++cases;
+    EXPECT_GT(nearest, car->junctionStop - 1.5f) << "it kept out of the junction";
+    EXPECT_LT(lastNose, car->junctionStop + 2.5f) << "and stood at its line, not where it asked";
+    }
+    EXPECT_GT(cases, 0) << "in none of the cases did the north car have to wait";
+}
