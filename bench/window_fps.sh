@@ -9,12 +9,15 @@
 #
 #   bench/window_fps.sh [BINARY...]     default build/release/wrenfield
 #
-# Several binaries (e.g. a copy of the build before a change, then the current one) are run
-# interleaved, so that they share the same machine load; a binary with an assets/ folder
-# next to it is run on those assets. Environment: WF_FPS_CORES (default
+# The last column is the processor time of all the game's threads per frame (median), the
+# cost of a frame that the machine's load does not change much. Several binaries (e.g. a
+# copy of the build before a change, then the current one) are run interleaved, so that
+# they share the same machine load; a binary with an assets/ folder next to it is run on
+# those assets. Environment: WF_FPS_CORES (default
 # 4,5), WF_FPS_SIZES (default "800x480 1280x720"), WF_FPS_MAPS (default "FreeFlight1
 # FreeFlight2"), WF_FPS_ROUNDS (default 1), WF_FPS_QUALITY (-1 fast, 0 normal, 1 high;
-# default the game's own), WF_FPS_KEEP=DIR keeps the raw frame-time files.
+# default the game's own), WF_FPS_KEEP=DIR keeps the raw frame-time files, WF_FPS_SLOW=1 adds
+# a line on what the slowest 1 % of the frames had in common.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bins=("$@")
@@ -71,11 +74,29 @@ stats() {
       m = v[int((NR + 1) / 2)]; w = v[int(NR * 0.99 + 0.999)]; if (w == "") w = v[NR]
       printf "%7.1f %7.1f", 1000 / m, 1000 / w }'
 }
+# What the slowest 1 % of the frames from 3 s on had in common (older builds log no split):
+# their mean time in the game and the draw calls (cpu) and in the swap (the rasteriser
+# finishing the pixels), and how many built a shader program or uploaded a texture or mesh.
+slow() {
+  awk '!/^#/ && $1 >= 3 { print $2, $3, $4, $5, $6, $7 }' "$1" | sort -g | awk '{ l[NR] = $0 } END {
+      if (NR == 0) exit
+      from = int(NR * 0.99 + 0.999); if (from > NR) from = NR
+      for (i = from; i <= NR; ++i) { split(l[i], f, " "); n++; cpu += f[2]; swap += f[3]; p += (f[4] > 0); t += (f[5] > 0); m += (f[6] > 0) }
+      if (f[2] == "") { print "    slowest 1 %: no split in this log"; exit }
+      printf "    slowest 1 %%: %d frames, mean cpu %.1f ms + swap %.1f ms; with a program built %d, texture upload %d, mesh upload %d\n",
+        n, cpu / n, swap / n, p, t, m }'
+}
+# Processor time of the whole process per frame (median, ms, all threads): what a frame costs
+# whatever else the machine runs; "-" for a log without it.
+cpu() {
+  awk -v a="$2" -v b="$3" '!/^#/ && $1 >= a && $1 < b && $8 != "" { print $8 }' "$1" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) printf "%5s", "-"; else printf "%5.1f", v[int((NR + 1) / 2)] }'
+}
 # Peak resident memory: the whole run (loading included) / the most seen once running.
 peak() { awk '/^# peak_rss_kib/ { p = $3 } /^# running_rss_max_kib/ { f = $3 } END { printf "%6.1f / %6.1f", p / 1024, f / 1024 }' "$1"; }
 
-printf '%-12s %-9s %-3s | %-15s | %-15s | %-15s | %-15s | %s\n' map size bin "town med/1%" "coast med/1%" \
-  "forest med/1%" "all med/1%" "MiB peak / flying"
+printf '%-12s %-9s %-3s | %-15s | %-15s | %-15s | %-15s | %-17s | %s\n' map size bin "town med/1%" "coast med/1%" \
+  "forest med/1%" "all med/1%" "MiB peak / flying" "cpu ms/frame town/all"
 for r in $(seq "$rounds"); do
   for map in $maps; do
     for size in $sizes; do
@@ -87,8 +108,9 @@ for r in $(seq "$rounds"); do
         run "${bins[$i]}" "$label" "$map" "$size" 56 --flyover "bench/flyover-$map.json" "${lesson[@]}" || continue
         f="$work/$label.txt"
         # The first 3 s warm up (shaders, uploads) and are left out.
-        printf '%-12s %-9s %-3s | %s | %s | %s | %s | %s\n' "$map" "$size" "$i" "$(stats "$f" 3 14)" \
-          "$(stats "$f" 14 30)" "$(stats "$f" 30 99)" "$(stats "$f" 3 99)" "$(peak "$f")"
+        printf '%-12s %-9s %-3s | %s | %s | %s | %s | %s | %s %s\n' "$map" "$size" "$i" "$(stats "$f" 3 14)" \
+          "$(stats "$f" 14 30)" "$(stats "$f" 30 99)" "$(stats "$f" 3 99)" "$(peak "$f")" "$(cpu "$f" 3 14)" "$(cpu "$f" 3 99)"
+        [ -n "${WF_FPS_SLOW:-}" ] && slow "$f"
       done
     done
   done

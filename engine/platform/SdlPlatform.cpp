@@ -98,8 +98,15 @@ public:
     }
 
     void Present() override {
+        const bool log = !FrameTimesPath().empty();
+        double start = log ? Seconds() : 0.0;
         window_.SwapBuffers();
-        if (!FrameTimesPath().empty()) frameTimes_.Presented(Seconds(), Time::unscaledTime());
+        if (log) {
+            double now = Seconds();
+            const gl::WorkCounters& w = gl::Work();
+            frameTimes_.Presented(now, Time::unscaledTime(), now - start, {w.programs, w.textureUploads, w.meshUploads},
+                                  ProcessCpuSeconds());
+        }
     }
     void PresentLoadingFrame(float r, float g, float b) override {
         // A clear needs no shader: on a software rasteriser it is on screen long before the

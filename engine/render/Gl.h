@@ -18,4 +18,15 @@ inline unsigned& GenerationRef() {
     return g;
 }
 inline unsigned Generation() { return GenerationRef(); }
+// Work done on the GPU side besides drawing, counted since the start: the frame log tells
+// from the difference which frames built a program or uploaded a texture or mesh.
+struct WorkCounters {
+    unsigned programs = 0;
+    unsigned textureUploads = 0;
+    unsigned meshUploads = 0;
+};
+inline WorkCounters& Work() {
+    static WorkCounters w;
+    return w;
+}
 }  // namespace wf::gl

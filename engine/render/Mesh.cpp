@@ -57,6 +57,7 @@ void Mesh::Bind() {
         glBindVertexArray(vao_);
     }
     if (uploadedVersion_ != version_) {
+        ++gl::Work().meshUploads;
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         size_t vb = vertices.size() * sizeof(Vertex), ib = indices.size() * sizeof(uint32_t);
         if (vb > vboCapacity_) {

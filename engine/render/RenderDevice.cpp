@@ -1,6 +1,7 @@
 #include "engine/render/RenderDevice.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,7 +24,6 @@ uniform mat3 uNormalMat;
 uniform vec4 uMainST, uDistortST, uRefrST;  // xy scale, zw offset
 uniform vec3 uCamPos;
 uniform vec3 uAmbient, uSunDir, uSunColor;
-uniform vec3 uFogParams;  // start, end, density
 uniform int uTwoSided;
 #ifdef INSTANCED
 layout(location = 4) in vec4 aM0;
@@ -32,21 +32,26 @@ layout(location = 6) in vec4 aM2;
 layout(location = 7) in vec4 aM3;
 layout(location = 8) in vec4 aTint;
 #endif
-out vec4 vTint;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV, vUV2, vUV3;
-out vec4 vColor;
-out vec3 vLight;
+// The vertex's colour, the instance's tint and, lit per vertex, the light, all in one: the
+// software rasteriser interpolates every value for every pixel.
+out vec4 vShade;
+out float vFog;
 void main() {
 #ifdef INSTANCED
     mat4 model = mat4(aM0, aM1, aM2, aM3);
-    mat3 nmat = transpose(inverse(mat3(model)));
-    vTint = aTint;
+    // Props are turned and scaled: the inverse transpose of such a matrix is the matrix with
+    // each column divided by its squared length, no inverse per vertex (a sheared one, a
+    // turned child of an unevenly scaled parent, gets slightly bent normals).
+    mat3 m3 = mat3(model);
+    mat3 nmat = mat3(m3[0] / dot(m3[0], m3[0]), m3[1] / dot(m3[1], m3[1]), m3[2] / dot(m3[2], m3[2]));
+    vec4 tint = aTint;
 #else
     mat4 model = uModel;
     mat3 nmat = uNormalMat;
-    vTint = vec4(1.0);
+    vec4 tint = vec4(1.0);
 #endif
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -61,18 +66,43 @@ void main() {
 #endif
     vUV2 = aUV * uDistortST.xy + uDistortST.zw;
     vUV3 = aUV * uRefrST.xy + uRefrST.zw;
-    vColor = aColor;
+#ifdef VCOLOR
+    vShade = aColor * tint;
+#else
+    vShade = tint;
+#endif
 #if !defined(UNLIT) && !defined(LIGHTS)
     // Sun and ambient per vertex: exact for flat faces under a directional light, and the
     // software rasteriser saves the work on every pixel.
     vec3 n = normalize(vNormal);
     float nl = dot(n, -uSunDir);
     if (uTwoSided != 0) nl = abs(nl);
-    vLight = uAmbient + uSunColor * max(nl, 0.0);
+    vShade.rgb *= uAmbient + uSunColor * max(nl, 0.0);
+#endif
+#if FOG != 0 && !defined(FOG_PIXEL)
+    // Per vertex: the distance changes little across a triangle of a mesh that is small
+    // beside the fog's depth (larger ones, and the sea, are fogged per pixel).
+    vFog = FogFactor(length(w.xyz - uCamPos));
 #else
-    vLight = vec3(1.0);
+    vFog = 1.0;
 #endif
     gl_Position = uViewProj * w;
+}
+)";
+
+// How much of a surface's own colour is left at distance fd (1: no fog).
+const char* kFogFunction = R"(
+uniform vec3 uFogParams;  // start, end, density
+float FogFactor(float fd) {
+#if FOG == 1
+    return clamp((uFogParams.y - fd) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+#elif FOG == 2
+    return exp(-uFogParams.z * fd);
+#elif FOG == 3
+    return exp(-(uFogParams.z * fd) * (uFogParams.z * fd));
+#else
+    return 1.0;
+#endif
 }
 )";
 
@@ -82,9 +112,8 @@ const char* kMainFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV, vUV2, vUV3;
-in vec4 vColor;
-in vec3 vLight;
-in vec4 vTint;
+in vec4 vShade;
+in float vFog;
 out vec4 fragColor;
 uniform sampler2D uMainTex, uDistortTex, uRefrTex;
 uniform vec4 uColor;
@@ -98,7 +127,6 @@ uniform vec4 uLightColor[8];
 uniform vec4 uLightDirCos[8];  // direction the spot points, w = cos(outer half angle), or -2 for a point light
 uniform float uLightInner[8];
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;  // start, end, density
 #ifdef WATER
 uniform vec4 uMainST;      // wave tiles per metre (the vertex stage's scale and offset)
 uniform sampler2D uDepthTex;
@@ -152,12 +180,9 @@ void main() {
     uv += (texture(uDistortTex, vUV2).rg - 0.5) * uDistortion;
 #endif
 #ifdef TEX
-    vec4 c = texture(uMainTex, uv) * uColor * vTint;
+    vec4 c = texture(uMainTex, uv) * uColor * vShade;
 #else
-    vec4 c = uColor * vTint;
-#endif
-#ifdef VCOLOR
-    c *= vColor;
+    vec4 c = uColor * vShade;
 #endif
 #ifdef REFR
     c.rgb = mix(c.rgb, c.rgb * texture(uRefrTex, vUV3).rgb * 2.0, 0.5);
@@ -166,9 +191,6 @@ void main() {
     if (c.a < uCutoff) discard;
 #endif
     vec3 rgb = c.rgb;
-#if !defined(UNLIT) && !defined(LIGHTS)
-    rgb *= vLight;
-#endif
 #if !defined(UNLIT) && defined(LIGHTS)
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -190,14 +212,11 @@ void main() {
     rgb += uEmission;
 #endif
 #if FOG != 0
-    // Per pixel: large polygons (water, walls) would smear a per-vertex fog.
-    float fd = length(vWorld - uCamPos);
-#if FOG == 1
-    float f = clamp((uFogParams.y - fd) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-#elif FOG == 2
-    float f = exp(-uFogParams.z * fd);
+#if defined(FOG_PIXEL) || defined(WATER)
+    // Per pixel for huge polygons (the sea): their corners may lie beyond the fog's end.
+    float f = FogFactor(length(vWorld - uCamPos));
 #else
-    float f = exp(-(uFogParams.z * fd) * (uFogParams.z * fd));
+    float f = vFog;
 #endif
 #ifdef ADDITIVE
     rgb *= f;
@@ -349,6 +368,7 @@ struct RenderDevice::Program {
     GLint L(Uni u) const { return locs[int(u)]; }
     unsigned camVersion = 0, envVersion = 0;
     bool Build(const char* vs, const char* fs, const char* what, const std::string& header = "") {
+        ++gl::Work().programs;
         std::string vsrc = header.empty() ? vs : header + vs, fsrc = header.empty() ? fs : header + fs;
         GLuint v = Compile(GL_VERTEX_SHADER, vsrc.c_str(), what), f = Compile(GL_FRAGMENT_SHADER, fsrc.c_str(), what);
         if (!v || !f) return false;
@@ -566,7 +586,9 @@ RenderDevice::Program* RenderDevice::MainVariant(int key) {
     if (key & kInstanced) h += "#define INSTANCED\n";
     if (key & kWater) h += "#define WATER\n";
     if (key & kMetric) h += "#define METRIC\n";
+    if (key & kFogPixel) h += "#define FOG_PIXEL\n";
     h += "#define FOG " + std::to_string((key >> kFogShift) & 3) + "\n";
+    h += kFogFunction;
     auto p = std::make_unique<Program>();
     if (!p->Build(kMainVS, kMainFS, "surface", h)) {
         variants_[key] = nullptr;
@@ -631,7 +653,20 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
     return p;
 }
 
-RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, bool instanced) {
+namespace {
+// The distance over which the fog goes from clear to thick (or a third of the way, for the
+// exponential kinds).
+float FogDepth(const Environment& env) {
+    if (env.fogMode == FogMode::Linear) return std::abs(env.fogEnd - env.fogStart);
+    return env.fogDensity > 0.f ? 1.f / env.fogDensity : 1e9f;
+}
+float Reach(const Mesh& mesh, const Mat4& model) {
+    float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    return mesh.bounds().radius() * s;
+}
+}  // namespace
+
+RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, bool instanced, float radius) {
     bool transparent = mat.isTransparent();
     if (transparent) {
         glEnable(GL_BLEND);
@@ -662,6 +697,9 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
         key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
     if (mat.metricUV) key |= kMetric;
     key |= int(env_.fogMode) << kFogShift;
+    // Fog per vertex is off by up to the size of a triangle; what reaches far compared with
+    // the fog's depth (a wall as large as the fog is deep, the sea) is fogged per pixel.
+    if (env_.fogMode != FogMode::Off && !(key & kWater) && (mat.water || radius > 0.1f * FogDepth(env_))) key |= kFogPixel;
     Program* p = UseMain(key);
     if (!p) return nullptr;
     if (key & kWater) {
@@ -691,7 +729,7 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
 
 void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) {
     if (mesh.indices.empty()) return;
-    Program* p = ApplyMaterialState(mat, false);
+    Program* p = ApplyMaterialState(mat, false, Reach(mesh, model));
     if (!p) return;
     glDepthMask(mat.isTransparent() ? GL_FALSE : GL_TRUE);
     glUniformMatrix4fv(p->L(Uni::uModel), 1, GL_FALSE, glm::value_ptr(model));
@@ -709,7 +747,9 @@ void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) 
 
 void RenderDevice::DrawInstanced(Mesh& mesh, const Material& mat, const Instance* inst, int count, bool mirrored) {
     if (mesh.indices.empty() || count <= 0) return;
-    Program* p = ApplyMaterialState(mat, true);
+    float reach = 0.f;
+    for (int i = 0; i < count; ++i) reach = std::max(reach, Reach(mesh, inst[i].model));
+    Program* p = ApplyMaterialState(mat, true, reach);
     if (!p) return;
     glDepthMask(mat.isTransparent() ? GL_FALSE : GL_TRUE);
     mesh.Bind();

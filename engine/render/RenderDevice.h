@@ -122,10 +122,12 @@ private:
     RenderDevice() = default;
     bool Init();
     struct Program;
-    Program* ApplyMaterialState(const Material& mat, bool instanced);
+    // `radius`: how far the drawn geometry reaches from its centre, in metres; huge
+    // surfaces are fogged per pixel.
+    Program* ApplyMaterialState(const Material& mat, bool instanced, float radius = 0.f);
     enum VariantBits {
         kUnlit = 1, kVColor = 2, kDistort = 4, kRefr = 8, kAdditive = 16, kCutoff = 32, kLights = 64, kTex = 128,
-        kInstanced = 256, kFogShift = 10, kWater = 4096, kMetric = 8192
+        kInstanced = 256, kFogShift = 10, kWater = 4096, kMetric = 8192, kFogPixel = 16384
     };
     Program* MainVariant(int key);
     Program* UseMain(int key);

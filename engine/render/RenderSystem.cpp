@@ -34,6 +34,8 @@ namespace {
 RenderStats gStats;
 float gTerrainDetail = 1.f;
 float gResolutionScale = 1.f;
+float gPixelBudget = 0.f;
+constexpr float kMinSceneScale = 0.5f;
 
 struct Plane {
     Vec3 n;
@@ -130,6 +132,43 @@ std::unordered_map<const void*, TerrainCache>& Terrains() {
     static std::unordered_map<const void*, TerrainCache> m;
     return m;
 }
+
+// A water plane cut to what can be seen over the terrain, per renderer; rebuilt when the
+// plane moves or the terrain's heights change.
+struct WaterCut {
+    Mat4 model{0.f};
+    int terrainId = 0;
+    uint64_t version = ~0ull;
+    std::shared_ptr<Mesh> mesh;  // null: the whole plane
+};
+std::unordered_map<const void*, WaterCut>& WaterCuts() {
+    static std::unordered_map<const void*, WaterCut> m;
+    return m;
+}
+
+Mesh* VisibleWater(const MeshRenderer* r, Mesh* plane, const Mat4& model) {
+    if (plane->name != "plane") return plane;
+    Terrain* t = nullptr;
+    for (Terrain* a : Terrain::activeTerrains())
+        if (a->gameObject() && a->isActiveAndEnabled()) {
+            t = a;
+            break;
+        }
+    if (!t) return plane;
+    t->EnsureGenerated();
+    WaterCut& cut = WaterCuts()[r];
+    if (cut.model != model || cut.terrainId != t->GetInstanceID() || cut.version != t->heightsVersion()) {
+        cut.model = model;
+        cut.terrainId = t->GetInstanceID();
+        cut.version = t->heightsVersion();
+        TerrainSource src;
+        src.size = t->size;
+        src.resolution = t->resolution;
+        src.heights = &t->heights;
+        cut.mesh = WaterOverTerrain(src, t->transform()->position(), model);
+    }
+    return cut.mesh ? cut.mesh.get() : plane;
+}
 std::shared_ptr<Material>& TerrainMaterial() {
     static std::shared_ptr<Material> m = [] {
         auto t = std::make_shared<Material>();
@@ -219,10 +258,21 @@ void RenderSystem::SetTerrainDetail(float f) { gTerrainDetail = std::clamp(f, 0.
 float RenderSystem::TerrainDetail() { return gTerrainDetail; }
 void RenderSystem::SetResolutionScale(float s) { gResolutionScale = std::clamp(s, 0.5f, 1.f); }
 float RenderSystem::ResolutionScale() { return gResolutionScale; }
+void RenderSystem::SetPixelBudget(float pixels) { gPixelBudget = std::isfinite(pixels) ? std::max(pixels, 0.f) : 0.f; }
+float RenderSystem::PixelBudget() { return gPixelBudget; }
+
+float RenderSystem::SceneScale(int width, int height, bool windowed) {
+    float scale = gResolutionScale;
+    float pixels = float(std::max(width, 1)) * float(std::max(height, 1));
+    if (windowed && gPixelBudget > 0.f && pixels * scale * scale > gPixelBudget)
+        scale = std::max(kMinSceneScale, std::sqrt(gPixelBudget / pixels));
+    return scale;
+}
 
 void RenderSystem::Init() {
     gTerrainDetail = 1.f;
     gResolutionScale = 1.f;
+    gPixelBudget = 0.f;
     RegisterTextureLoader();
     MeshFile::RegisterLoader();
     RenderSettings::Reset();
@@ -231,6 +281,7 @@ void RenderSystem::Init() {
 
 void RenderSystem::Shutdown() {
     Terrains().clear();
+    WaterCuts().clear();
     GlyphPageTextures().clear();
 }
 
@@ -238,14 +289,17 @@ void RenderSystem::OnSceneLoaded(Scene&, const nlohmann::json& settings) {
     RenderSettings::Apply(settings.is_object() && settings.contains("render") ? settings["render"] : nlohmann::json());
 }
 
-void RenderSystem::OnSceneUnloading(Scene&) { Terrains().clear(); }
+void RenderSystem::OnSceneUnloading(Scene&) {
+    Terrains().clear();
+    WaterCuts().clear();
+}
 
 void RenderSystem::Render() {
     RenderDevice* dev = RenderDevice::Get();
     if (!dev || !Engine::Drawing()) return;
     int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
     dev->BeginFrame(w, h);
-    dev->BeginScene(gResolutionScale);
+    dev->BeginScene(SceneScale(w, h, !Engine::IsHeadless()));
     auto cams = Camera::allCameras();
     if (cams.empty()) {
         dev->Clear(true, true, Color(0, 0, 0, 1));
@@ -359,6 +413,9 @@ public:
             auto fit = facing.find(go);
             if (fit != facing.end()) model = FacingModel(model, camRot_, fit->second, camPos_);
             model = model * local;
+            const Material* mat = r->sharedMaterial().get();
+            // The sea under a whole map: only what can show over the land is drawn.
+            if (mat->water) mesh = VisibleWater(r, mesh, model);
             const Bounds& b = mesh->bounds();
             Vec3 c = Vec3(model * Vec4(b.center(), 1.f));
             float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
@@ -368,7 +425,6 @@ public:
                 ++gStats.culled;
                 continue;
             }
-            const Material* mat = r->sharedMaterial().get();
             Item it{mesh, mat, model, d, mat->renderQueue};
             it.instanced = !mat->isTransparent();
             (mat->isTransparent() ? transparent() : opaque()).push_back(it);
@@ -725,6 +781,13 @@ void RenderSystem::EndGUI() {
                 slot.second->mipmaps = false;
             }
             slot.second->SetAlphaPixels(pg.width, pg.height, pg.pixels);
+            // The atlas keeps the page: its copy here is only needed again for a new context.
+            slot.second->LetGoAfterUpload([i, w = pg.width, h = pg.height](std::vector<uint8_t>& out) {
+                auto& atlas = GlyphAtlas::Instance();
+                if (i >= atlas.PageCount() || atlas.Page(i).width != w || atlas.Page(i).height != h) return false;
+                out = atlas.Page(i).pixels;
+                return true;
+            });
             slot.first = pg.version;
         }
         return slot.second.get();

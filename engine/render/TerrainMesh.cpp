@@ -140,4 +140,81 @@ int TerrainMesh::LevelFor(const Chunk& c, float distance, float detail) const {
     return 3;
 }
 
+std::shared_ptr<Mesh> WaterOverTerrain(const TerrainSource& t, Vec3 o, const Mat4& model) {
+    const int res = t.resolution;
+    if (res < 2 || !t.heights || t.heights->size() < size_t(res) * res) return nullptr;
+    // Only level planes with their sides along the terrain's grid.
+    Vec3 ax(model[0]), ay(model[1]), az(model[2]);
+    auto tiny = [](float v, float of) { return std::abs(v) <= 1e-5f * std::abs(of); };
+    bool level = tiny(ax.y, glm::length(ax)) && tiny(az.y, glm::length(az)) && tiny(ay.x, ay.y) && tiny(ay.z, ay.y);
+    bool aligned = (tiny(ax.z, ax.x) && tiny(az.x, az.z)) || (tiny(ax.x, ax.z) && tiny(az.z, az.x));
+    if (!level || !aligned || glm::determinant(glm::mat3(model)) == 0.f) return nullptr;
+    const Mat4 inv = glm::inverse(model);
+    const float waterY = model[3].y;
+    // The plane's extent in the world.
+    Vec3 c0(model * Vec4(-0.5f, 0, -0.5f, 1)), c1(model * Vec4(0.5f, 0, 0.5f, 1));
+    const float px0 = std::min(c0.x, c1.x), px1 = std::max(c0.x, c1.x), pz0 = std::min(c0.z, c1.z), pz1 = std::max(c0.z, c1.z);
+    const float dx = t.size.x / float(res - 1), dz = t.size.z / float(res - 1);
+    if (!(dx > 0.f && dz > 0.f)) return nullptr;
+
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "water over terrain";
+    // A world rectangle of the plane as one quad in the plane's coordinates.
+    auto quad = [&](float x0, float z0, float x1, float z1) {
+        x0 = std::max(x0, px0), x1 = std::min(x1, px1), z0 = std::max(z0, pz0), z1 = std::min(z1, pz1);
+        if (!(x1 > x0 && z1 > z0)) return;
+        uint32_t b = uint32_t(mesh->vertices.size());
+        for (Vec2 p : {Vec2(x0, z0), Vec2(x1, z0), Vec2(x1, z1), Vec2(x0, z1)}) {
+            Vec3 l(inv * Vec4(p.x, waterY, p.y, 1));
+            Vertex v;
+            v.position = Vec3(l.x, 0.f, l.z);
+            v.normal = Vec3(0, 1, 0);
+            v.uv = Vec2(l.x + 0.5f, l.z + 0.5f);
+            mesh->vertices.push_back(v);
+        }
+        mesh->indices.insert(mesh->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    };
+    const float tx0 = o.x, tx1 = o.x + dx * float(res - 1), tz0 = o.z, tz1 = o.z + dz * float(res - 1);
+    // Beyond the terrain the water is all there is.
+    quad(px0, pz0, tx0, pz1);
+    quad(tx1, pz0, px1, pz1);
+    quad(tx0, pz0, tx1, tz0);
+    quad(tx0, tz1, tx1, pz1);
+    // Over it, cells of 16 quads; a cell is left out when every sample that any level of
+    // detail may draw across it (8 samples around, the coarsest level's step) stands clear
+    // of the water.
+    constexpr int kCell = 16, kReach = 8;
+    constexpr float kClear = 0.25f;
+    const int cells = (res - 1 + kCell - 1) / kCell;
+    const auto& h = *t.heights;
+    bool dropped = false;
+    for (int cz = 0; cz < cells; ++cz) {
+        int runStart = -1;
+        for (int cx = 0; cx <= cells; ++cx) {
+            bool wet = false;
+            if (cx < cells) {
+                int x0 = std::max(0, cx * kCell - kReach), x1 = std::min(res - 1, (cx + 1) * kCell + kReach);
+                int z0 = std::max(0, cz * kCell - kReach), z1 = std::min(res - 1, (cz + 1) * kCell + kReach);
+                for (int z = z0; z <= z1 && !wet; ++z)
+                    for (int x = x0; x <= x1; ++x)
+                        if (!(o.y + h[size_t(z) * res + x] > waterY + kClear)) {
+                            wet = true;
+                            break;
+                        }
+                dropped |= !wet;
+            }
+            if (wet && runStart < 0) runStart = cx;
+            if (!wet && runStart >= 0) {
+                quad(tx0 + float(runStart * kCell) * dx, tz0 + float(cz * kCell) * dz,
+                     std::min(tx1, tx0 + float(cx * kCell) * dx), std::min(tz1, tz0 + float((cz + 1) * kCell) * dz));
+                runStart = -1;
+            }
+        }
+    }
+    if (!dropped) return nullptr;
+    MeshBuilder::FixWinding(*mesh);
+    mesh->MarkDirty();
+    return mesh;
+}
+
 }  // namespace wf

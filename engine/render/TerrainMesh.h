@@ -52,4 +52,13 @@ private:
     std::vector<Chunk> chunks_;
 };
 
+// The part of a flat water plane that can be seen over a terrain: the unit plane of the
+// "plane" shape drawn with `planeModel` (turned about y by a multiple of 90 degrees at
+// most), with the cells under which the terrain stands above the water everywhere
+// (whatever level of detail it is drawn at) left out, in the plane's own coordinates and
+// texture coordinates. Null when the plane is turned otherwise or nothing would be left
+// out: the software rasteriser depth-tests every pixel a drawn triangle covers, and a sea
+// under a whole map covers most of the screen.
+std::shared_ptr<Mesh> WaterOverTerrain(const TerrainSource& terrain, Vec3 terrainOrigin, const Mat4& planeModel);
+
 }  // namespace wf

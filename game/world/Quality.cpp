@@ -29,6 +29,7 @@ void ManageQuality::Reflect(TypeBuilder<ManageQuality>& t) {
         .Field("CameraDistance_C", &ManageQuality::CameraDistance_C)
         .Field("ObjectDistance_C", &ManageQuality::ObjectDistance_C)
         .Field("RenderScale_C", &ManageQuality::RenderScale_C)
+        .Field("RenderPixels_C", &ManageQuality::RenderPixels_C)
         .Field("mainCamera", &ManageQuality::mainCamera);
 }
 
@@ -55,6 +56,7 @@ void ManageQuality::SetQuality(float i) {
     CameraDistance = AnselUtils::QualityToV3(CameraDistance_C);
     ObjectDistance = AnselUtils::QualityToV3(ObjectDistance_C);
     RenderScale = AnselUtils::QualityToV3(RenderScale_C);
+    RenderPixels = AnselUtils::QualityToV3(RenderPixels_C);
     Anisotropic = true;
     for (Terrain* t : FindObjectsOfType<Terrain>(true)) {
         t->heightmapPixelError = PixelError;
@@ -70,6 +72,7 @@ void ManageQuality::SetQuality(float i) {
     RenderSettings::waterDetail = i <= 0.f ? 0 : 1;
     // Pixels are what a software renderer pays for: the lower levels draw fewer of them.
     RenderSystem::SetResolutionScale(RenderScale);
+    RenderSystem::SetPixelBudget(RenderPixels);
     if (!mainCamera) mainCamera = Camera::main();
     if (mainCamera) mainCamera->farClip = CameraDistance;
 }

@@ -26,9 +26,12 @@ public:
     wf::Vec3 ObjectDistance_C{300, 500, 550};
     // The 3D view's resolution as a fraction of the window's (the HUD stays sharp).
     wf::Vec3 RenderScale_C{0.6f, 0.8f, 1.f};
+    // The most pixels of the 3D view in a window (large windows draw it at a lower scale;
+    // 0: no limit): the pixels of 800 x 480 at the level's scale.
+    wf::Vec3 RenderPixels_C{138240.f, 245760.f, 384000.f};
     // Values of the level in force.
     float PixelError = 0, BaseMapDistance = 0, TreeDistance = 0, TreeBillboard = 0, TreeFadeBillboard = 0,
-          GrassDistance = 0, CameraDistance = 0, ObjectDistance = 0, RenderScale = 1;
+          GrassDistance = 0, CameraDistance = 0, ObjectDistance = 0, RenderScale = 1, RenderPixels = 0;
     std::vector<wf::Terrain*> allTerrain;
     wf::Ptr<wf::Camera> mainCamera;
 

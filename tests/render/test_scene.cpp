@@ -275,3 +275,28 @@ TEST_F(GlFixture, ReducedResolutionViewIsStretchedToTheWholeScreen) {
     EXPECT_GT(At(kW / 4, kH / 2).r, 250);
     EXPECT_LT(At(kW * 3 / 4, kH / 2).r, 5);
 }
+
+TEST(SceneScale, LargeWindowsStayWithinThePixelBudgetHeadlessRunsDoNot) {
+    struct Case {
+        float scale, budget;
+        int w, h;
+        bool windowed;
+        float expected;
+    } cases[] = {
+        {1.f, 480000.f, 800, 480, true, 1.f},          // within the budget: full resolution
+        {1.f, 480000.f, 1280, 720, true, 0.7217f},     // sqrt(480000 / 921600)
+        {1.f, 480000.f, 1280, 720, false, 1.f},        // headless: the same picture every time
+        {1.f, 480000.f, 3840, 2160, true, 0.5f},       // never below half
+        {0.8f, 480000.f, 800, 480, true, 0.8f},        // the level's own scale is lower still
+        {0.6f, 172800.f, 1280, 720, true, 0.5f},
+        {1.f, 0.f, 1920, 1080, true, 1.f},             // no budget
+    };
+    for (const Case& c : cases) {
+        wf::RenderSystem::SetResolutionScale(c.scale);
+        wf::RenderSystem::SetPixelBudget(c.budget);
+        EXPECT_NEAR(wf::RenderSystem::SceneScale(c.w, c.h, c.windowed), c.expected, 1e-3)
+            << c.w << "x" << c.h << " scale " << c.scale << " budget " << c.budget << (c.windowed ? " windowed" : "");
+    }
+    wf::RenderSystem::SetResolutionScale(1.f);
+    wf::RenderSystem::SetPixelBudget(0.f);
+}

@@ -1,5 +1,7 @@
 // Quality levels, the refresh clock, distance culling and the map's edge.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -52,8 +54,8 @@ struct QualityFixture : ::testing::Test {
 TEST_F(QualityFixture, LevelsSetFarPlaneGrassAndCulling) {
     struct Case {
         int quality;
-        float far, objects, density, grass, scale;
-    } cases[] = {{-1, 1500, 300, 0, 0, 0.6f}, {0, 2500, 500, 0, 0, 0.8f}, {1, 2500, 550, 0.4f, 150, 1.f}};
+        float far, objects, density, grass, scale, pixels;
+    } cases[] = {{-1, 1500, 300, 0, 0, 0.6f, 138240}, {0, 2500, 500, 0, 0, 0.8f, 245760}, {1, 2500, 550, 0.4f, 150, 1.f, 384000}};
     for (auto& c : cases) {
         Build(c.quality, {});
         Frames(1);
@@ -63,6 +65,10 @@ TEST_F(QualityFixture, LevelsSetFarPlaneGrassAndCulling) {
         EXPECT_FLOAT_EQ(t->detailObjectDensity, c.density) << c.quality;
         EXPECT_FLOAT_EQ(t->detailObjectDistance, c.grass) << c.quality;
         EXPECT_FLOAT_EQ(RenderSystem::ResolutionScale(), c.scale) << c.quality;
+        // A 1280 x 720 window keeps about the pixels of a small one at the level's scale.
+        EXPECT_FLOAT_EQ(RenderSystem::PixelBudget(), c.pixels) << c.quality;
+        EXPECT_NEAR(RenderSystem::SceneScale(800, 480, true), c.scale, 1e-4) << c.quality;
+        EXPECT_NEAR(RenderSystem::SceneScale(1280, 720, true), std::max(0.5f, std::sqrt(c.pixels / 921600.f)), 1e-3) << c.quality;
     }
     // Changing the level later (the pause screen) applies its scale at once.
     Build(1, {});
