@@ -33,7 +33,10 @@ namespace {
 constexpr int kRoadProbeLayer = 30;  // unused by the game: the road surfaces made solid here
 constexpr float kStep = 2.f;         // metres between samples along a segment
 constexpr float kAbove = 0.5f;       // waypoints stand this far over the surface
-constexpr float kHeightSlack = 1.f;  // the surface may be this much off that height
+// The surface may be this much off that height: the drawn strip's edges follow the ground
+// at the kerbs, so where the ground dips across a wide road the asphalt stands up to about
+// a metre over the ground the wheels roll on between them.
+constexpr float kHeightSlack = 1.5f;
 constexpr float kKerb = 0.75f;       // a lane across the inside of a bend may graze the verge
 constexpr float kCornerCut = 4.f;    // a junction path: dry ground at most this far from a road
 constexpr float kLoopVerge = 20.f;   // a turning loop: dry ground at most this far from a road
