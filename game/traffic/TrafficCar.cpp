@@ -518,9 +518,9 @@ void AIChecker::Awake() {
 }
 
 bool AIChecker::OnlyWaitingCars(int depth) const {
-    for (auto& g : aiCars) {
-        if (!g) continue;
-        auto* other = g->GetComponentInParent<TrafficCar>();
+    for (size_t i = 0; i < aiCars.size(); ++i) {
+        if (!aiCars[i]) continue;
+        auto* other = CarIn(i);
         if (!other || other == trafficCar.get() || !other->aiControl) return false;
         if (other->aiControl->driving && !other->creeping()) return false;  // it will move on by itself
         // A car waiting for its way across a junction moves on once the way is clear; but
@@ -538,9 +538,9 @@ bool AIChecker::OnlyWaitingCars(int depth) const {
 }
 
 bool AIChecker::OnlyAt(const Waypoint* junction) const {
-    for (auto& g : aiCars) {
-        if (!g) continue;
-        auto* other = g->GetComponentInParent<TrafficCar>();
+    for (size_t i = 0; i < aiCars.size(); ++i) {
+        if (!aiCars[i]) continue;
+        auto* other = CarIn(i);
         if (!other || other == trafficCar.get() || other->junctionAt_.get() != junction) return false;
     }
     return true;
@@ -556,9 +556,9 @@ bool AIChecker::Holds() const {
     // Nor are cars standing in the lane the other way (the queue on the road it turns into,
     // seen as it turns).
     const Vec3 exit = trafficCar->ExitHeading();
-    for (auto& g : aiCars) {
-        if (!g) continue;
-        auto* other = g->GetComponentInParent<TrafficCar>();
+    for (size_t i = 0; i < aiCars.size(); ++i) {
+        if (!aiCars[i]) continue;
+        auto* other = CarIn(i);
         if (!other || other == trafficCar.get()) return true;
         if (other->waitingAtJunction() && other->BehindLine()) continue;
         const bool standing = other->stoppedFor() > 0.f;
@@ -572,6 +572,7 @@ bool AIChecker::Holds() const {
 void AIChecker::OnTriggerEnter(Collider* other) {
     GameObject* go = other->gameObject();
     aiCars.emplace_back(go);
+    aiTraffic_.emplace_back(go->GetComponentInParent<TrafficCar>());
     ++count;
     if (trafficCar && !trafficCar->creeping()) trafficCar->goBrake(!Holds());
     if (go->layer() == playerLayer && beepAudio && !beepAudio->isPlaying() && !beepClips.empty()) {
@@ -587,11 +588,13 @@ void AIChecker::OnTriggerExit(Collider* other) {
     --count;
     if (count <= 0) {
         aiCars.clear();
+        aiTraffic_.clear();
     } else {
         GameObject* go = other->gameObject();
-        for (auto it = aiCars.begin(); it != aiCars.end(); ++it)
-            if (it->get() == go) {
-                aiCars.erase(it);
+        for (size_t i = 0; i < aiCars.size(); ++i)
+            if (aiCars[i].get() == go) {
+                aiCars.erase(aiCars.begin() + std::ptrdiff_t(i));
+                if (i < aiTraffic_.size()) aiTraffic_.erase(aiTraffic_.begin() + std::ptrdiff_t(i));
                 break;
             }
     }
@@ -610,9 +613,9 @@ bool AIChecker::InRing() const {
 }
 
 bool AIChecker::ReachesBack(std::vector<const TrafficCar*>& seen, int depth) const {
-    for (auto& g : aiCars) {
-        if (!g) continue;
-        auto* other = g->GetComponentInParent<TrafficCar>();
+    for (size_t i = 0; i < aiCars.size(); ++i) {
+        if (!aiCars[i]) continue;
+        auto* other = CarIn(i);
         if (!other || !other->carLighto) continue;
         if (other == seen.front()) return true;
         if (other->Leaving() || std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
@@ -633,9 +636,9 @@ bool AIChecker::HeldOnlyByTraffic(bool* ring) const {
 }
 
 bool AIChecker::HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& back) const {
-    for (auto& g : aiCars) {
-        if (!g) continue;
-        auto* other = g->GetComponentInParent<TrafficCar>();
+    for (size_t i = 0; i < aiCars.size(); ++i) {
+        if (!aiCars[i]) continue;
+        auto* other = CarIn(i);
         if (!other || !other->aiControl || !other->carLighto) return false;
         if (std::find(seen.begin(), seen.end(), other) != seen.end()) {  // round the ring
             back |= other == seen.front();

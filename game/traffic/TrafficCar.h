@@ -207,6 +207,10 @@ public:
 private:
     bool HeldOnlyByTraffic(std::vector<const TrafficCar*>& seen, bool& back) const;
     bool ReachesBack(std::vector<const TrafficCar*>& seen, int depth) const;
+    // The traffic car of each object in aiCars (null for anything else), found once when it
+    // comes into the sensor: the checks below walk these every frame.
+    TrafficCar* CarIn(size_t i) const { return i < aiTraffic_.size() ? aiTraffic_[i].get() : nullptr; }
+    std::vector<wf::Ptr<TrafficCar>> aiTraffic_;
     int beeps_ = 0;
 };
 
