@@ -113,6 +113,11 @@ std::shared_ptr<Texture> TextMesh::textTexture(Vec2& sizeMetres) {
             if (!tex_) tex_ = std::make_shared<Texture>();
             tex_->wrap = Texture::Wrap::Clamp;
             tex_->SetPixels(w, h, std::move(rgba));
+            // Drawn again from the text when needed; the driver keeps the image meanwhile.
+            tex_->LetGoAfterUpload([t = text, f = font, px, w, h](std::vector<uint8_t>& out) {
+                int w2 = 0, h2 = 0;
+                return gRasterizer && gRasterizer(t, f, px, w2, h2, out) && w2 == w && h2 == h;
+            });
             float lineH = float(px) * 1.25f;
             metres_ = Vec2(float(w) / lineH, float(h) / lineH) * characterSize;
         }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include "engine/core/GameObject.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
+#include "engine/render/Foliage.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/core/Engine.h"
@@ -69,6 +71,8 @@ struct Item {
     // Dynamic geometry (particles, flares, text) instead of a mesh.
     int dynamic = -1;
     bool instanced = false;
+    // Instances gathered already (foliage): drawn as they are, in one call.
+    const std::vector<RenderDevice::Instance>* inst = nullptr;
 };
 
 // Everything about a material's look except its main colour: materials that agree on it
@@ -457,6 +461,66 @@ public:
         }
     }
 
+    // Foliage: per kind and level of detail one instanced draw, its copies gathered from the
+    // visible cells nearest first (so the rasteriser's depth test skips what they hide).
+    void CollectFoliage() {
+        auto& batches = foliageBatches();
+        size_t used = 0;
+        struct Near {
+            float d;
+            const Foliage::Cell* cell;
+        };
+        static std::vector<Near> visible;
+        for (Foliage* f : Foliage::Registry()) {
+            GameObject* go = f->gameObject();
+            if (!go || !f->isActiveAndEnabled() || !Visible(go) || f->kinds().empty()) continue;
+            const float limit = std::min(f->drawDistance, CullDistance(go->layer()));
+            visible.clear();
+            for (const Foliage::Cell& c : f->cells()) {
+                float d = std::max(0.f, glm::length(c.center - camPos_) - c.radius);
+                if (d > limit || !fr_.Sphere(c.center, c.radius)) {
+                    ++gStats.culled;
+                    continue;
+                }
+                visible.push_back({d, &c});
+            }
+            std::sort(visible.begin(), visible.end(), [](const Near& a, const Near& b) { return a.d < b.d; });
+            const size_t kinds = f->kinds().size();
+            if (batches.size() < used + kinds * 2) batches.resize(used + kinds * 2);
+            for (size_t k = 0; k < kinds * 2; ++k) {
+                batches[used + k].inst.clear();
+                batches[used + k].nearest = -1.f;
+            }
+            const auto& plants = f->plants();
+            for (const Near& n : visible) {
+                const bool detailed = n.d <= f->nearDistance;
+                const size_t count = f->DrawnCount(*n.cell, n.d);
+                for (size_t m = 0; m < count; ++m) {
+                    uint32_t i = n.cell->members[m];
+                    const Foliage::Plant& p = plants[i];
+                    if (p.kind < 0 || size_t(p.kind) >= kinds) continue;
+                    if (GameObject* body = p.body.get(); body && !body->activeInHierarchy()) continue;
+                    const Foliage::Kind& kind = f->kinds()[p.kind];
+                    const bool useNear = detailed || !kind.farMesh;
+                    Batch& b = batches[used + size_t(p.kind) * 2 + (useNear ? 0 : 1)];
+                    if (b.nearest < 0.f) b.nearest = n.d;
+                    b.inst.push_back(f->instance(i));
+                }
+            }
+            for (size_t k = 0; k < kinds * 2; ++k) {
+                Batch& b = batches[used + k];
+                if (b.inst.empty()) continue;
+                const Foliage::Kind& kind = f->kinds()[k / 2];
+                Mesh* mesh = (k % 2 == 0 || !kind.farMesh) ? kind.nearMesh.get() : kind.farMesh.get();
+                if (!mesh || mesh->indices.empty()) continue;
+                Item it{mesh, &f->material(), Mat4(1.f), b.nearest, 0};
+                it.inst = &b.inst;
+                opaque().push_back(it);
+            }
+            used += kinds * 2;
+        }
+    }
+
     void CollectDynamic() {
         CollectParticles();
         CollectBlobShadows();
@@ -485,7 +549,7 @@ public:
         order.clear();
         for (size_t i = 0; i < opaque.size(); ++i) {
             Item& it = opaque[i];
-            if (!it.instanced) {
+            if (!it.instanced || it.inst) {
                 order.push_back(i << 1);
                 continue;
             }
@@ -512,7 +576,8 @@ public:
                 dev_->DrawInstanced(*g.mesh, *g.mat, g.inst.data(), int(g.inst.size()), g.mirrored);
             } else {
                 Item& it = opaque[o >> 1];
-                dev_->DrawMesh(*it.mesh, *it.mat, it.model);
+                if (it.inst) dev_->DrawInstanced(*it.mesh, *it.mat, it.inst->data(), int(it.inst->size()));
+                else dev_->DrawMesh(*it.mesh, *it.mat, it.model);
             }
         }
     }
@@ -536,7 +601,16 @@ public:
     }
 
 private:
+    struct Batch {
+        std::vector<RenderDevice::Instance> inst;
+        float nearest = -1.f;
+    };
     // Kept from frame to frame so that their memory is reused.
+    // A deque: growing it keeps the batches already pointed at by this pass's items.
+    static std::deque<Batch>& foliageBatches() {
+        static std::deque<Batch> v;
+        return v;
+    }
     static std::vector<Item>& opaque() {
         static std::vector<Item> v;
         return v;
@@ -751,6 +825,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool first) {
     CameraPass::BeginCollecting();
     pass.CollectProps();
     pass.CollectTerrain();
+    pass.CollectFoliage();
     pass.CollectDynamic();
     pass.DrawOpaque();
     pass.DrawSky();
@@ -781,6 +856,13 @@ void RenderSystem::EndGUI() {
                 slot.second->mipmaps = false;
             }
             slot.second->SetAlphaPixels(pg.width, pg.height, pg.pixels);
+            // The atlas keeps the page: its copy here is only needed again for a new context.
+            slot.second->LetGoAfterUpload([i, w = pg.width, h = pg.height](std::vector<uint8_t>& out) {
+                auto& atlas = GlyphAtlas::Instance();
+                if (i >= atlas.PageCount() || atlas.Page(i).width != w || atlas.Page(i).height != h) return false;
+                out = atlas.Page(i).pixels;
+                return true;
+            });
             slot.first = pg.version;
         }
         return slot.second.get();

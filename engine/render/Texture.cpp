@@ -27,7 +27,7 @@ void Texture::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(rgba);
-    sourcePath_.clear();
+    refill_ = nullptr;
     alphaOnly_ = false;
     ++version_;
 }
@@ -41,23 +41,23 @@ void Texture::SetAlphaPixels(int w, int h, std::vector<uint8_t> alpha) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(alpha);
-    sourcePath_.clear();
+    refill_ = nullptr;
     alphaOnly_ = true;
     ++version_;
 }
 
 void Texture::EnsurePixels() const {
-    if (!pixels_.empty() || sourcePath_.empty() || width_ <= 0 || height_ <= 0) return;
-    auto again = LoadFile(sourcePath_, name_);
-    if (again && again->width_ == width_ && again->height_ == height_ && !again->alphaOnly_ && !alphaOnly_) {
-        pixels_ = std::move(again->pixels_);
+    if (!pixels_.empty() || !refill_ || width_ <= 0 || height_ <= 0) return;
+    const size_t bytes = size_t(width_) * size_t(height_) * (alphaOnly_ ? 1 : 4);
+    std::vector<uint8_t> again;
+    if (refill_(again) && again.size() == bytes) {
+        pixels_ = std::move(again);
         return;
     }
-    // The file changed or went away since it was loaded: white of the same size keeps every
-    // reader in bounds (the GL side still shows what was loaded).
-    Log::Warn("Texture \"{}\": {} cannot be read again as the {}x{} image it was; using white", name_, sourcePath_,
-              width_, height_);
-    pixels_.assign(size_t(width_) * size_t(height_) * (alphaOnly_ ? 1 : 4), 255);
+    // Its source changed or went away since: white of the same size keeps every reader in
+    // bounds (the GL side still shows what was there).
+    Log::Warn("Texture \"{}\": its {}x{} image cannot be made again; using white", name_, width_, height_);
+    pixels_.assign(bytes, 255);
 }
 
 Color Texture::GetPixel(int x, int y) const {
@@ -73,7 +73,7 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     EnsurePixels();
-    sourcePath_.clear();  // from now on the image in memory is the only one
+    refill_ = nullptr;  // from now on the image in memory is the only one
     if (alphaOnly_) {
         pixels_[size_t(y) * width_ + x] = uint8_t(std::lround(std::clamp(c.a, 0.f, 1.f) * 255.f));
         return;
@@ -122,7 +122,15 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& path, const std::s
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     auto t = FromMemory(bytes.data(), bytes.size(), name);
-    if (t) t->sourcePath_ = path;
+    if (t) {
+        const int w = t->width_, h = t->height_;
+        t->LetGoAfterUpload([path, name, w, h](std::vector<uint8_t>& out) {
+            auto again = LoadFile(path, name);
+            if (!again || again->width_ != w || again->height_ != h) return false;
+            out = std::move(again->pixels_);
+            return true;
+        });
+    }
     return t;
 }
 
@@ -245,8 +253,8 @@ void Texture::Bind(int unit) {
                         filter == Filter::Nearest ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR);
         uploaded_ = version_;
-        // An image that its file gives back needs no copy here once the driver has its own.
-        if (!sourcePath_.empty()) std::vector<uint8_t>().swap(pixels_);
+        // An image that can be made again needs no copy here once the driver has its own.
+        if (refill_) std::vector<uint8_t>().swap(pixels_);
     }
 }
 

@@ -3,6 +3,7 @@
 // generated images), uploaded to GL on first use. Loaded by name from
 // assets/textures/<name>.png through Resources::Load<Texture>.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,14 @@ public:
         EnsurePixels();
         return pixels_;
     }
-    // Whether the image is held in memory now (an image loaded from a file is let go once
-    // the GL side has it, and decoded again when something reads it).
+    // Whether the image is held in memory now (see LetGoAfterUpload).
     bool holdsPixels() const { return !pixels_.empty(); }
+    // Makes the image again, the same size and kind, into `out`; false when it cannot.
+    using Refill = std::function<bool(std::vector<uint8_t>& out)>;
+    // The pixels may be let go once the GL side has them: `refill` makes them again when
+    // something reads them or a new context needs them. Images loaded from files do this by
+    // themselves; any change to the pixels in memory ends it.
+    void LetGoAfterUpload(Refill refill) { refill_ = std::move(refill); }
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
     // Replaces the image (dimensions may change); re-uploaded on next use.
@@ -65,8 +71,7 @@ private:
     std::string name_;
     int width_ = 0, height_ = 0;
     mutable std::vector<uint8_t> pixels_;
-    // The file the image was decoded from, while the pixels are still exactly that file's.
-    std::string sourcePath_;
+    Refill refill_;  // while set, the pixels are exactly what it makes
     bool alphaOnly_ = false;
     uint32_t version_ = 1, uploaded_ = 0;
     uint32_t id_ = 0;

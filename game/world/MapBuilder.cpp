@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Foliage.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/terrain/Terrain.h"
+#include "game/world/TreeMeshes.h"
 
 using namespace wf;
 using nlohmann::json;
@@ -19,6 +22,8 @@ namespace {
 // few hundred trees).
 constexpr float kMaxMapExtent = 3000.f;
 constexpr int kMaxTreesPerForest = 5000;
+// Room left free of trees around a named place (a mission's start, pad or target).
+constexpr float kPlaceClearing = 22.f;
 
 // Scenery uses its own generator so that the map is the same whatever --seed says.
 struct Rng {
@@ -130,10 +135,17 @@ void MapBuilder::Awake() try {
     for (auto& b : j.value("bridges", json::array())) BuildBridge(b, bridges);
     GameObject* towns = group("Buildings", 9);
     for (auto& t : j.value("towns", json::array())) BuildTown(t, towns);
+    LayRoads();
     GameObject* pads = group("Pads", 9);
     for (auto& p : j.value("pads", json::array())) BuildPad(p, pads);
     GameObject* props = group("Props", 9);
     for (auto& p : j.value("props", json::array())) BuildProp(p, props);
+    // Forests leave room around the places missions use, the pads and the bonus stars.
+    if (auto pl = j.find("places"); pl != j.end() && pl->is_object())
+        for (auto it = pl->begin(); it != pl->end(); ++it) clearings_.push_back({XZ(*it), kPlaceClearing});
+    for (auto& p : j.value("pads", json::array()))
+        if (p.is_object()) clearings_.push_back({XZ(p.value("pos", json())), p.value("size", 20.f) * 0.5f + kPlaceClearing});
+    for (auto& s : j.value("bonusStars", json::array())) clearings_.push_back({XZ(s), 10.f});
     GameObject* trees = group("Trees", 0);
     for (auto& f : j.value("forests", json::array())) BuildForest(f, trees);
 
@@ -178,27 +190,143 @@ void MapBuilder::BuildRoad(const json& road, GameObject* parent) {
     GameObject* g = GameObject::Create(name);
     g->transform()->SetParent(parent->transform(), false);
     g->SetLayer(9);
-    // One textured strip along the whole road, on the flattened ground; bridges are built
-    // separately. Each road sits a little higher than the one before, so where two cross
-    // the later one wins instead of both flickering.
-    const float lift = 0.1f + 0.02f * float(roadLines_.size() % 10);
-    auto mesh = RoadMesh(pts, width, lift, [this](float x, float z) { return GroundY(x, z); }, waterY_ + 0.5f);
-    if (!mesh) return;
-    GameObject* surface = GameObject::Create("Surface");
-    surface->transform()->SetParent(g->transform(), false);
-    surface->SetLayer(9);
-    surface->AddComponentFromJson({{"type", "MeshFilter"}, {"shape", "plane"}}, layout);
-    surface->GetComponent<MeshFilter>()->SetMesh(mesh);
-    surface->AddComponentFromJson({{"type", "MeshRenderer"},
-                                   {"color", {asphalt.r / 0.23f, asphalt.g / 0.23f, asphalt.b / 0.25f, 1.f}},
-                                   {"texture", "world/road"},
-                                   {"castShadow", false}},
-                                  layout);
-    ++built_;
+    // The surface is laid once every road is known (LayRoads): junctions decide which road
+    // lies on top and where markings break.
+    pendingRoads_.push_back({g, roadLines_.size() - 1, asphalt});
+}
+
+namespace {
+// Arc length along a polyline of the point nearest to p, and that distance.
+std::pair<float, float> Along(const std::vector<Vec2>& pts, Vec2 p) {
+    float best = 1e30f, at = 0.f, s = 0.f;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        Vec2 ab = pts[i + 1] - pts[i];
+        float l2 = glm::dot(ab, ab), len = std::sqrt(l2);
+        float t = l2 > 0 ? Mathf::Clamp01(glm::dot(p - pts[i], ab) / l2) : 0.f;
+        float d = glm::length(p - (pts[i] + ab * t));
+        if (d < best) {
+            best = d;
+            at = s + t * len;
+        }
+        s += len;
+    }
+    return {at, best};
+}
+float LengthOf(const std::vector<Vec2>& pts) {
+    float s = 0.f;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) s += glm::length(pts[i + 1] - pts[i]);
+    return s;
+}
+bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Vec2& at) {
+    Vec2 r = b - a, q = d - c;
+    float den = r.x * q.y - r.y * q.x;
+    if (std::abs(den) < 1e-6f) return false;
+    Vec2 ac = c - a;
+    float t = (ac.x * q.y - ac.y * q.x) / den, u = (ac.x * r.y - ac.y * r.x) / den;
+    if (t < 0.f || t > 1.f || u < 0.f || u > 1.f) return false;
+    at = a + r * t;
+    return true;
+}
+}  // namespace
+
+void MapBuilder::LayRoads() {
+    const size_t n = roadLines_.size();
+    // Junctions: centre lines that cross, and roads that end on another road. The road that
+    // goes on (or the wider, or the one laid first) lies on top with its centre line through
+    // the junction and its edge lines broken across the other's mouth; the other's strip
+    // and markings end under it.
+    std::vector<std::vector<Vec2>> mouths(n);
+    std::vector<std::vector<size_t>> below(n);
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b) {
+            const RoadLine& A = roadLines_[a];
+            const RoadLine& B = roadLines_[b];
+            if (A.points.size() < 2 || B.points.size() < 2) continue;
+            auto meet = [&](size_t top, size_t under, Vec2 p) {
+                float s = Along(roadLines_[top].points, p).first;
+                float half = roadLines_[under].width * 0.5f + 1.f;
+                mouths[top].push_back({s - half, s + half});
+                below[top].push_back(under);
+            };
+            bool found = false;
+            for (size_t i = 0; i + 1 < A.points.size(); ++i)
+                for (size_t k = 0; k + 1 < B.points.size(); ++k) {
+                    Vec2 p;
+                    if (!SegmentsCross(A.points[i], A.points[i + 1], B.points[k], B.points[k + 1], p)) continue;
+                    // Where one of them ends right there it is a T: the other goes on.
+                    const auto [sa, da] = Along(A.points, p);
+                    const auto [sb, db] = Along(B.points, p);
+                    const float la = LengthOf(A.points), lb = LengthOf(B.points);
+                    const bool aEnds = sa < A.width * 0.5f || sa > la - A.width * 0.5f;
+                    const bool bEnds = sb < B.width * 0.5f || sb > lb - B.width * 0.5f;
+                    const bool aTop = aEnds != bEnds ? bEnds : A.width >= B.width;
+                    meet(aTop ? a : b, aTop ? b : a, p);
+                    found = true;
+                }
+            if (found) continue;
+            // An end that stops short of (or runs just past) the other road's centre.
+            for (int e = 0; e < 4 && !found; ++e) {
+                const RoadLine& end = e < 2 ? B : A;
+                const RoadLine& on = e < 2 ? A : B;
+                Vec2 p = e % 2 == 0 ? end.points.front() : end.points.back();
+                auto [s, d] = Along(on.points, p);
+                if (d > on.width * 0.5f + 0.5f) continue;
+                const float l = LengthOf(on.points);
+                if (s <= 0.f || s >= l) continue;  // end to end: nothing to break
+                const size_t top = e < 2 ? a : b, under = e < 2 ? b : a;
+                Vec2 foot = p;
+                for (size_t i = 0; i + 1 < on.points.size(); ++i) {
+                    Vec2 ab = on.points[i + 1] - on.points[i];
+                    float l2 = glm::dot(ab, ab);
+                    float t = l2 > 0 ? Mathf::Clamp01(glm::dot(p - on.points[i], ab) / l2) : 0.f;
+                    Vec2 q = on.points[i] + ab * t;
+                    if (glm::length(q - p) <= d + 1e-3f) {
+                        foot = q;
+                        break;
+                    }
+                }
+                meet(top, under, foot);
+                found = true;
+            }
+        }
+    // Heights: a road lies 15 cm above every road that ends or crosses under it (the strips
+    // follow the ground in straight pieces, which crossing at an angle differ by a few cm).
+    std::vector<int> level(n, 0);
+    for (size_t pass = 0; pass < n && pass < 8; ++pass) {
+        bool changed = false;
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b : below[a])
+                if (level[a] < level[b] + 1 && level[b] < 6) {
+                    level[a] = level[b] + 1;
+                    changed = true;
+                }
+        if (!changed) break;
+    }
+    for (const PendingRoad& pr : pendingRoads_) {
+        const RoadLine& line = roadLines_[pr.line];
+        const float lift = 0.1f + 0.15f * float(std::min(level[pr.line], 3));
+        auto mesh = RoadMesh(line.points, line.width, lift, [this](float x, float z) { return GroundY(x, z); },
+                             waterY_ + 0.5f, mouths[pr.line]);
+        if (!mesh || !pr.road) continue;
+        GameObject* surface = GameObject::Create("Surface");
+        surface->transform()->SetParent(pr.road->transform(), false);
+        surface->SetLayer(9);
+        surface->AddComponentFromJson({{"type", "MeshFilter"}, {"shape", "plane"}}, layout);
+        surface->GetComponent<MeshFilter>()->SetMesh(mesh);
+        const Color asphalt = pr.asphalt;
+        surface->AddComponentFromJson({{"type", "MeshRenderer"},
+                                       {"color", {asphalt.r / 0.23f, asphalt.g / 0.23f, asphalt.b / 0.25f, 1.f}},
+                                       {"texture", "world/road"},
+                                       {"castShadow", false}},
+                                      layout);
+        ++built_;
+    }
+    pendingRoads_.clear();
 }
 
 std::shared_ptr<Mesh> MapBuilder::RoadMesh(const std::vector<Vec2>& centre, float width, float lift,
-                                           const std::function<float(float, float)>& ground, float waterY) {
+                                           const std::function<float(float, float)>& ground, float waterY,
+                                           const std::vector<Vec2>& mouths) {
     // Samples every 4 m or less, so the strip follows the ground's rises and dips.
     std::vector<Vec2> c;
     for (size_t i = 0; i + 1 < centre.size(); ++i) {
@@ -210,6 +338,32 @@ std::shared_ptr<Mesh> MapBuilder::RoadMesh(const std::vector<Vec2>& centre, floa
     }
     if (!c.empty() && glm::length(centre.back() - c.back()) > 0.01f) c.push_back(centre.back());
     if (c.size() < 2 || !(width > 0.f)) return nullptr;
+    // A sample on each end of every mouth, so the markings break exactly there.
+    auto inMouth = [&](float s) {
+        for (Vec2 m : mouths)
+            if (s > m.x && s < m.y) return true;
+        return false;
+    };
+    if (!mouths.empty()) {
+        std::vector<float> cuts;
+        for (Vec2 m : mouths) cuts.insert(cuts.end(), {m.x, m.y});
+        std::sort(cuts.begin(), cuts.end());
+        std::vector<Vec2> out{c[0]};
+        float s0 = 0.f;
+        size_t k = 0;
+        for (size_t i = 0; i + 1 < c.size(); ++i) {
+            float len = glm::length(c[i + 1] - c[i]);
+            while (k < cuts.size() && cuts[k] <= s0) ++k;
+            for (; k < cuts.size() && cuts[k] < s0 + len; ++k) {
+                float t = (cuts[k] - s0) / len;
+                Vec2 q = c[i] + (c[i + 1] - c[i]) * t;
+                if (glm::length(q - out.back()) > 0.1f && glm::length(q - c[i + 1]) > 0.1f) out.push_back(q);
+            }
+            out.push_back(c[i + 1]);
+            s0 += len;
+        }
+        c = std::move(out);
+    }
     const size_t n = c.size();
     const float half = width * 0.5f;
     auto sideOf = [](Vec2 t) { return Vec2(t.y, -t.x); };  // to the right of travel
@@ -217,6 +371,7 @@ std::shared_ptr<Mesh> MapBuilder::RoadMesh(const std::vector<Vec2>& centre, floa
     mesh->name = "road";
     std::vector<bool> dry(n);
     std::vector<Vec3> mid(n);
+    std::vector<float> at(n, 0.f);
     float along = 0.f;
     for (size_t i = 0; i < n; ++i) {
         Vec2 tin = glm::normalize(i > 0 ? c[i] - c[i - 1] : c[1] - c[0]);
@@ -227,21 +382,25 @@ std::shared_ptr<Mesh> MapBuilder::RoadMesh(const std::vector<Vec2>& centre, floa
         float cosHalf = std::max(0.4f, glm::dot(sideOf(t), sideOf(tout)));
         Vec2 side = sideOf(t) * (half / cosHalf);
         if (i > 0) along += glm::length(c[i] - c[i - 1]);
+        at[i] = along;
         float g = ground(c[i].x, c[i].y);
         dry[i] = g >= waterY;
         mid[i] = Vec3(c[i].x, g + lift, c[i].y);
-        for (int e = 0; e < 2; ++e) {
-            Vec2 p = e == 0 ? c[i] - side : c[i] + side;
-            float y = ground(p.x, p.y) + lift;  // each edge on its own ground: no overhang on a slope
-            Vertex v;
-            v.position = Vec3(p.x, y, p.y);
-            v.uv = Vec2(float(e), along / kRoadTile);
-            mesh->vertices.push_back(v);
-        }
+        // Each sample twice: with the edge lines, and without them for the mouths.
+        for (int set = 0; set < 2; ++set)
+            for (int e = 0; e < 2; ++e) {
+                Vec2 p = e == 0 ? c[i] - side : c[i] + side;
+                float y = ground(p.x, p.y) + lift;  // each edge on its own ground: no overhang on a slope
+                Vertex v;
+                v.position = Vec3(p.x, y, p.y);
+                v.uv = Vec2(set == 0 ? float(e) : (e == 0 ? kMouthU0 : kMouthU1), along / kRoadTile);
+                mesh->vertices.push_back(v);
+            }
     }
     for (size_t i = 0; i + 1 < n; ++i) {
         if (!dry[i] && !dry[i + 1]) continue;
-        uint32_t a = uint32_t(2 * i), b = a + 1, cc = a + 2, d = a + 3;
+        const uint32_t set = inMouth((at[i] + at[i + 1]) * 0.5f) ? 2u : 0u;
+        uint32_t a = uint32_t(4 * i) + set, b = a + 1, cc = a + 4, d = a + 5;
         mesh->indices.insert(mesh->indices.end(), {a, cc, b, b, cc, d});
     }
     if (mesh->indices.empty()) return nullptr;
@@ -405,26 +564,34 @@ void MapBuilder::BuildTown(const json& t, GameObject* parent) {
     }
 }
 
-void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine) {
+void MapBuilder::BuildTree(GameObject* parent, Vec3 pos, float height, bool pine, float width, float yaw, float tint,
+                           float rank) {
+    // The tree's body: solid world like a house, a capsule as wide as the crown, so a rotor
+    // that reaches into the leaves strikes the tree. What is drawn is a copy in the forest's
+    // foliage, hidden with the body when a mission clears the spot.
     GameObject* tr = GameObject::Create(pine ? "Pine" : "Tree");
     tr->transform()->SetParent(parent->transform(), false);
     tr->transform()->SetPosition(pos);
-    float trunkH = height * 0.35f;
-    // Low-poly on purpose: a forest is many trees.
-    Part(tr, "Trunk", {0, trunkH * 0.5f, 0}, {0.5f, trunkH, 0.5f}, "cylinder", Color(0.36f, 0.25f, 0.15f, 1), {0, 0, 0}, 5);
-    if (pine)
-        Part(tr, "Crown", {0, trunkH + (height - trunkH) * 0.5f, 0}, {height * 0.45f, height - trunkH, height * 0.45f},
-             "cone", Color(0.13f, 0.33f, 0.16f, 1), {0, 0, 0}, 7);
-    else
-        Part(tr, "Crown", {0, trunkH + height * 0.3f, 0}, {height * 0.6f, height * 0.6f, height * 0.6f}, "sphere",
-             Color(0.22f, 0.45f, 0.18f, 1), {0, 0, 0}, 6);
-    tr->AddComponentFromJson({{"type", "DistanceObject"}}, layout);  // culled by distance on refresh ticks
-    // Solid world like a house (its crown and trunk draw on the default layer): a capsule
-    // as wide as the crown, so a rotor that reaches into the leaves strikes the tree.
     tr->SetLayer(9);
-    tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * (pine ? 0.22f : 0.28f)}, {"height", height},
+    const float crown = (pine ? TreeMeshes::kPineCrown : TreeMeshes::kBroadleafCrown) * width;
+    tr->AddComponentFromJson({{"type", "CapsuleCollider"}, {"radius", height * crown * 0.92f}, {"height", height},
                               {"center", {0, height * 0.5f, 0}}},
                              layout);
+    if (!foliage_) {
+        foliage_ = parent->AddComponent<Foliage>();
+        foliage_->SetKinds({{TreeMeshes::Pine(true), TreeMeshes::Pine(false)},
+                            {TreeMeshes::Broadleaf(true), TreeMeshes::Broadleaf(false)}});
+    }
+    Foliage::Plant p;
+    p.position = pos;
+    p.scale = Vec3(height * width, height, height * width);
+    p.yaw = yaw;
+    p.kind = pine ? 0 : 1;
+    // Greens vary from tree to tree: a little lighter or darker, a little yellower.
+    p.tint = Color(tint * (0.94f + 0.12f * rank), tint, tint * (0.9f + 0.1f * (1.f - rank)), 1.f);
+    p.rank = rank;
+    p.body = tr;
+    foliage_->Add(p);
 }
 
 void MapBuilder::BuildForest(const json& f, GameObject* parent) {
@@ -432,21 +599,80 @@ void MapBuilder::BuildForest(const json& f, GameObject* parent) {
     Vec2 c = XZ(f.value("center", json()));
     float radius = f.value("radius", 200.f);
     const float wanted = f.value("count", 50.f) * treeDensity;
-    if (!(wanted >= 0.f && wanted <= float(kMaxTreesPerForest))) {
-        Log::Error("{}: a forest holds 0 to {} trees, not {}; not planted", layout, kMaxTreesPerForest, wanted);
+    if (!(wanted >= 0.f && wanted <= float(kMaxTreesPerForest)) || !(radius > 0.f && radius <= kMaxMapExtent)) {
+        Log::Error("{}: a forest holds 0 to {} trees within {} m, not {} in {} m; not planted", layout, kMaxTreesPerForest,
+                   kMaxMapExtent, wanted, radius);
         return;
     }
     int count = int(wanted);
     float pineShare = f.value("pines", 0.5f);
-    for (int i = 0, tries = 0; i < count && tries < count * 6; ++tries) {
+    // A wide area of scattered trees over the countryside (missions fly low through it, on
+    // courses laid out between its trees) keeps where each tree stands; the looks of each
+    // tree come from a generator of their own.
+    if (f.value("scatter", radius > 300.f)) {
+        Rng looks(uint32_t(seed) * 977u + uint32_t(JsonInt(f, "seed", 7)));
+        for (int i = 0, tries = 0; i < count && tries < count * 6; ++tries) {
+            float a = rng.range(0, 6.2831853f), r = radius * std::sqrt(rng.next());
+            float x = c.x + std::cos(a) * r, z = c.y + std::sin(a) * r;
+            float y = GroundY(x, z);
+            if (y < waterY_ + 1.5f || NearRoad(x, z, 4.f)) continue;
+            if (terrain_ && terrain_->NormalAt(x, z).y < 0.8f) continue;  // no trees on cliffs
+            const bool pine = rng.next() < pineShare;  // in this order: how they were always drawn
+            const float height = rng.range(7.f, 15.f);
+            ++i;
+            if (InClearing({x, z})) continue;
+            const float width = looks.range(0.85f, 1.15f), yaw = looks.range(0.f, 360.f);
+            const float tint = looks.range(0.82f, 1.12f), rank = looks.next();
+            BuildTree(parent, {x, y - 0.3f, z}, height, pine, width, yaw, tint, rank);
+        }
+        return;
+    }
+    // Trees keep a little room between their trunks; a grid of buckets finds the neighbours.
+    const float spacing = f.value("spacing", 3.5f);
+    const float cell = std::max(spacing, 1.f);
+    std::unordered_map<int64_t, std::vector<Vec2>> near;
+    auto key = [&](int ix, int iz) { return (int64_t(ix) << 32) ^ (int64_t(iz) & 0xffffffff); };
+    auto crowded = [&](Vec2 p) {
+        int ix = int(std::floor(p.x / cell)), iz = int(std::floor(p.y / cell));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz) {
+                auto it = near.find(key(ix + dx, iz + dz));
+                if (it == near.end()) continue;
+                for (Vec2 q : it->second)
+                    if (glm::length(q - p) < spacing) return true;
+            }
+        return false;
+    };
+    // Clumps and glades: the chance to stand somewhere follows a slow wave pattern, and the
+    // forest thins out towards its rim instead of stopping at a circle.
+    const float phase = rng.range(0.f, 6.2831853f);
+    auto chance = [&](Vec2 p, float r) {
+        float clump = 0.62f + 0.38f * std::sin(p.x * 0.041f + phase) * std::sin(p.y * 0.037f - phase * 0.7f) +
+                      0.2f * std::sin((p.x + p.y) * 0.09f + phase * 1.3f);
+        float t = Mathf::Clamp01((r / radius - 0.7f) / 0.3f);
+        float rim = 1.f - t * t * (3.f - 2.f * t);
+        return Mathf::Clamp01(clump) * (0.15f + 0.85f * rim);
+    };
+    for (int i = 0, tries = 0; i < count && tries < count * 8; ++tries) {
         float a = rng.range(0, 6.2831853f), r = radius * std::sqrt(rng.next());
-        float x = c.x + std::cos(a) * r, z = c.y + std::sin(a) * r;
-        float y = GroundY(x, z);
-        if (y < waterY_ + 1.5f || NearRoad(x, z, 4.f)) continue;
-        if (terrain_ && terrain_->NormalAt(x, z).y < 0.8f) continue;  // no trees on cliffs
-        BuildTree(parent, {x, y - 0.3f, z}, rng.range(7.f, 15.f), rng.next() < pineShare);
+        Vec2 p(c.x + std::cos(a) * r, c.y + std::sin(a) * r);
+        if (rng.next() > chance(p, r)) continue;
+        float y = GroundY(p.x, p.y);
+        if (y < waterY_ + 1.5f || NearRoad(p.x, p.y, 4.f) || InClearing(p) || crowded(p)) continue;
+        if (terrain_ && terrain_->NormalAt(p.x, p.y).y < 0.8f) continue;  // no trees on cliffs
+        const bool pine = rng.next() < pineShare;
+        const float height = rng.range(7.f, 15.f), width = rng.range(0.85f, 1.15f), yaw = rng.range(0.f, 360.f);
+        const float tint = rng.range(0.82f, 1.12f), rank = rng.next();
+        BuildTree(parent, {p.x, y - 0.3f, p.y}, height, pine, width, yaw, tint, rank);
+        near[key(int(std::floor(p.x / cell)), int(std::floor(p.y / cell)))].push_back(p);
         ++i;
     }
+}
+
+bool MapBuilder::InClearing(Vec2 p) const {
+    for (const Clearing& c : clearings_)
+        if (glm::length(p - c.at) < c.radius) return true;
+    return false;
 }
 
 void MapBuilder::BuildPad(const json& p, GameObject* parent) {

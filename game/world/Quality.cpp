@@ -1,5 +1,6 @@
 #include "game/world/Quality.h"
 
+#include "engine/render/Foliage.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 
@@ -66,6 +67,14 @@ void ManageQuality::SetQuality(float i) {
         t->treeCrossFadeLength = TreeFadeBillboard;
         t->detailObjectDensity = GrassDistance > 0 ? 0.4f : 0.f;
         t->detailObjectDistance = GrassDistance;
+    }
+    // Forests: drawn out to half the tree distance (further out a tree is a few pixels and
+    // the forest floor's colour carries the forest), the detailed trees out to twice the
+    // billboard distance, the cheap ones beyond thinned out, more on the lower levels.
+    for (Foliage* f : Foliage::Registry()) {
+        f->drawDistance = TreeDistance * 0.5f;
+        f->nearDistance = TreeBillboard * 2.f;
+        f->farDensity = Mathf::Lerp(0.3f, 0.55f, i);
     }
     Config::ObjectDistance = ObjectDistance;
     // The sea's waves cost a software renderer dearly: plain water on the fast level.

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/terrain/Terrain.h"
 #include "game/core/Config.h"
 #include "game/helicopter/HelicopterController.h"
 #include "tests/support/HeadlessEngine.h"
@@ -33,9 +34,16 @@ protected:
         ASSERT_NE(heli, nullptr);
         GameObject* trees = GameObject::Find("Trees");
         ASSERT_NE(trees, nullptr);
-        // A tree standing on its own: nothing else within 25 m of it.
+        // A tree standing on its own (nothing else within 25 m of it), tall enough that its
+        // crown stands at the height flown into it, on level ground (the run-up starts 20 m
+        // before it at the same height).
+        Terrain* ground = Terrain::activeTerrain();
+        ASSERT_NE(ground, nullptr);
         for (Transform* t : trees->transform()->children()) {
+            auto* body = t->gameObject()->GetComponent<CapsuleCollider>();
+            if (!body || body->height < 10.f) continue;
             Vec3 p = t->position();
+            if (std::abs(ground->WorldHeight(p.x - 20.f, p.z) - p.y) > 1.5f) continue;
             bool alone = true;
             for (Transform* u : trees->transform()->children())
                 if (u != t && Vector3::Distance(u->position(), p) < 25.f) alone = false;

@@ -149,4 +149,25 @@ TEST_F(TextureFile, AFileGoneSinceLoadingGivesWhiteOfTheSameSize) {
     EXPECT_EQ(t->height(), 2);
 }
 
+TEST_F(TextureFile, AnImageMadeAgainIsMadeOnceAndMustKeepItsSize) {
+    // Made in memory (as 3D text and glyph pages are) and able to make itself again.
+    for (int madeSize : {2 * 2 * 4, 3 * 4}) {
+        auto t = std::make_shared<wf::Texture>(2, 2, std::vector<uint8_t>(2 * 2 * 4, 200), "made");
+        int calls = 0;
+        t->LetGoAfterUpload([&calls, madeSize](std::vector<uint8_t>& out) {
+            ++calls;
+            out.assign(size_t(madeSize), 100);
+            return true;
+        });
+        DrawWith(t);
+        EXPECT_FALSE(t->holdsPixels());
+        const bool sameSize = madeSize == 2 * 2 * 4;
+        // The right size is taken as it is; a wrong one is refused for white.
+        EXPECT_NEAR(t->GetPixel(1, 1).r, sameSize ? 100 / 255.f : 1.f, 1e-6f) << madeSize;
+        EXPECT_NEAR(t->GetPixel(0, 0).g, sameSize ? 100 / 255.f : 1.f, 1e-6f) << madeSize;
+        EXPECT_EQ(calls, 1) << madeSize;
+        EXPECT_EQ(t->pixels().size(), 2u * 2 * 4);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Foliage.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/terrain/Terrain.h"
 #include "game/core/Config.h"
@@ -76,6 +78,41 @@ TEST_F(QualityFixture, LevelsSetFarPlaneGrassAndCulling) {
     Config::Quality = -1;
     GameObject::Find("Fps")->GetComponent<ManageQuality>()->SetQuality(0.f);
     EXPECT_FLOAT_EQ(RenderSystem::ResolutionScale(), 0.6f);
+}
+
+// Forests: the lower levels draw their trees less far and thin out the far ones more, while
+// every tree near the camera (the ones a rotor can strike) is drawn on every level.
+TEST_F(QualityFixture, ForestsThinOutOnTheLowerLevelsButNeverNearTheCamera) {
+    struct Drawn {
+        size_t nearCell, farCell;
+        float drawDistance;
+    };
+    std::vector<Drawn> levels;
+    for (int quality : {-1, 0, 1}) {
+        Build(quality, {});
+        GameObject* forest = GameObject::Create("Forest");
+        auto* f = forest->AddComponent<Foliage>();
+        f->SetKinds({{MeshBuilder::Box(Vec3(1.f)), nullptr}});
+        for (int i = 0; i < 100; ++i) {
+            Foliage::Plant p;
+            p.position = {float(i % 10), 0.f, float(i / 10)};
+            p.rank = float(i) / 100.f;
+            f->Add(p);
+        }
+        GameObject::Find("Fps")->GetComponent<ManageQuality>()->Start();
+        ASSERT_EQ(f->cells().size(), 1u);
+        const Foliage::Cell& cell = f->cells()[0];
+        levels.push_back({f->DrawnCount(cell, 5.f), f->DrawnCount(cell, 200.f), f->drawDistance});
+        EXPECT_EQ(f->DrawnCount(cell, f->drawDistance + 1.f), 0u) << quality;
+    }
+    for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(levels[i].nearCell, 100u) << "level " << i;
+        EXPECT_GT(levels[i].farCell, 0u) << "level " << i;
+        if (i > 0) {
+            EXPECT_GT(levels[i].farCell, levels[i - 1].farCell) << "level " << i;
+            EXPECT_GT(levels[i].drawDistance, levels[i - 1].drawDistance) << "level " << i;
+        }
+    }
 }
 
 TEST_F(QualityFixture, MiniScenerySwitchesAtAThirdOfTheDistance) {

@@ -2,6 +2,7 @@
 // bends, facing up, left out over water, and streets that run into a road meet its surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -60,6 +61,30 @@ void CheckSurface(const Mesh& mesh, const Ground& ground, float lift) {
         if (glm::length(f) < 1e-6f) continue;
         EXPECT_GT(glm::dot(f, a.normal + b.normal + c.normal), 0.f) << "triangle " << k / 3 << " wound backwards";
     }
+}
+
+// The highest triangle of the mesh over x, z: its height and its u there.
+bool TopAt(const Mesh& mesh, const Mat4& m, Vec2 p, float& y, float& u) {
+    bool found = false;
+    for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const Vertex& va = mesh.vertices[mesh.indices[k]];
+        const Vertex& vb = mesh.vertices[mesh.indices[k + 1]];
+        const Vertex& vc = mesh.vertices[mesh.indices[k + 2]];
+        Vec3 a = Vec3(m * Vec4(va.position, 1)), b = Vec3(m * Vec4(vb.position, 1)), c = Vec3(m * Vec4(vc.position, 1));
+        float det = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::abs(det) < 1e-9f) continue;
+        float l1 = ((b.z - c.z) * (p.x - c.x) + (c.x - b.x) * (p.y - c.z)) / det;
+        float l2 = ((c.z - a.z) * (p.x - c.x) + (a.x - c.x) * (p.y - c.z)) / det;
+        float l3 = 1.f - l1 - l2;
+        if (l1 < -1e-4f || l2 < -1e-4f || l3 < -1e-4f) continue;
+        float h = l1 * a.y + l2 * b.y + l3 * c.y;
+        if (!found || h > y) {
+            y = h;
+            u = l1 * va.uv.x + l2 * vb.uv.x + l3 * vc.uv.x;
+            found = true;
+        }
+    }
+    return found;
 }
 
 struct RoadCase {
@@ -122,6 +147,31 @@ protected:
         ASSERT_NE(builder, nullptr);
     }
     void TearDown() override { Engine::Shutdown(); }
+    // Calls `fn(road, other, end, foot, t)` for every end of a road (bridge ends left out)
+    // within the other road's half width of its centre line, `foot` the nearest point of
+    // that centre line and `t` where it lies on its segment (0 or 1: at a corner or an end).
+    int ForEachEndOnARoad(
+        const std::function<void(const MapBuilder::RoadLine&, const MapBuilder::RoadLine&, Vec2, Vec2, float)>& fn) {
+        int found = 0;
+        const auto& lines = builder->roadLines();
+        for (size_t r = 0; r < lines.size(); ++r)
+            for (Vec2 end : {lines[r].points.front(), lines[r].points.back()}) {
+                if (builder->GroundY(end.x, end.y) < 0.5f) continue;  // a bridge end
+                for (size_t o = 0; o < lines.size(); ++o) {
+                    if (o == r) continue;
+                    const auto& pts = lines[o].points;
+                    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                        Vec2 a = pts[i], b = pts[i + 1], ab = b - a;
+                        float t = std::clamp(glm::dot(end - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.f, 1.f);
+                        Vec2 q = a + ab * t;
+                        if (glm::length(end - q) > lines[o].width * 0.5f) continue;
+                        ++found;
+                        fn(lines[r], lines[o], end, q, t);
+                    }
+                }
+            }
+        return found;
+    }
     MapBuilder* builder = nullptr;
 };
 
@@ -144,29 +194,90 @@ TEST_P(MapRoads, SurfacesAreSoundAndJunctionsMeet) {
             if (Covers(*m, mat, p)) return true;
         return false;
     };
-    int junctions = 0;
-    const auto& lines = builder->roadLines();
-    for (size_t r = 0; r < lines.size(); ++r) {
-        for (Vec2 end : {lines[r].points.front(), lines[r].points.back()}) {
-            if (builder->GroundY(end.x, end.y) < 0.5f) continue;  // a bridge end
-            for (size_t o = 0; o < lines.size(); ++o) {
-                if (o == r) continue;
-                const auto& pts = lines[o].points;
-                for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                    Vec2 a = pts[i], b = pts[i + 1], ab = b - a;
-                    float t = std::clamp(glm::dot(end - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.f, 1.f);
-                    Vec2 q = a + ab * t;
-                    if (glm::length(end - q) > lines[o].width * 0.5f) continue;
-                    ++junctions;
-                    // The stretch between the end and the other road's centre is paved.
-                    for (float k = 0.f; k <= 1.f; k += 0.1f)
-                        EXPECT_TRUE(covered(end + (q - end) * k))
-                            << lines[r].name << " does not meet " << lines[o].name << " near " << end.x << ", " << end.y;
+    const int junctions = ForEachEndOnARoad([&](const MapBuilder::RoadLine& r, const MapBuilder::RoadLine& o, Vec2 end,
+                                                Vec2 q, float) {
+        // The stretch between the end and the other road's centre is paved.
+        for (float k = 0.f; k <= 1.f; k += 0.1f)
+            EXPECT_TRUE(covered(end + (q - end) * k)) << r.name << " does not meet " << o.name << " near " << end.x << ", " << end.y;
+    });
+    EXPECT_GT(junctions, 3) << "no junctions found: the check did not run";
+}
+
+// Where another road joins, the edge lines break across its mouth (u keeps clear of them)
+// while the rest of the road keeps them, and the surface stays whole at the breaks.
+TEST(RoadMesh, EdgeLinesBreakAcrossTheMouthsOnly) {
+    const Ground flat = [](float, float) { return 2.f; };
+    const float width = 10.f;
+    struct Case {
+        const char* name;
+        std::vector<Vec2> centre;
+        Vec2 mouth;  // metres along
+    } cases[] = {
+        {"straight", {{0, 0}, {0, 200}}, {93.f, 107.f}},
+        {"at a bend", {{0, 0}, {0, 100}, {100, 100}}, {92.f, 108.f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto road = MapBuilder::RoadMesh(c.centre, width, 0.1f, flat, 0.f, {c.mouth});
+        ASSERT_NE(road, nullptr);
+        CheckSurface(*road, flat, 0.1f);
+        float s = 0.f;
+        for (size_t i = 0; i + 1 < c.centre.size(); ++i) {
+            Vec2 a = c.centre[i], b = c.centre[i + 1];
+            Vec2 t = glm::normalize(b - a), side(t.y, -t.x);
+            for (float k = 0.5f; k < glm::length(b - a); k += 1.f) {
+                const float along = s + k;
+                for (float off : {-0.47f, 0.47f}) {
+                    float y = 0.f, u = 0.f;
+                    ASSERT_TRUE(TopAt(*road, Mat4(1.f), a + t * k + side * (off * width), y, u)) << "gap at " << along;
+                    const bool inMouth = along > c.mouth.x + 1.f && along < c.mouth.y - 1.f;
+                    const bool clearOfIt = along < c.mouth.x - 6.f || along > c.mouth.y + 6.f;  // the bend's mitre
+                    if (inMouth) {
+                        EXPECT_TRUE(u > MapBuilder::kMouthU0 - 0.01f && u < MapBuilder::kMouthU1 + 0.01f) << along;
+                    }
+                    if (clearOfIt) {
+                        EXPECT_TRUE(u < 0.05f || u > 0.95f) << "edge line missing at " << along;
+                    }
                 }
             }
+            s += glm::length(b - a);
         }
     }
-    EXPECT_GT(junctions, 3) << "no junctions found: the check did not run";
+}
+
+// On the real maps, at every junction one surface lies clearly on top (no flicker), and its
+// edge lines do not run across the other road's mouth.
+TEST_P(MapRoads, JunctionsHaveOneRoadOnTopWithItsEdgeLinesBroken) {
+    struct Surface {
+        const Mesh* mesh;
+        Mat4 m;
+    };
+    std::vector<Surface> surfaces;
+    for (MeshFilter* f : FindObjectsOfType<MeshFilter>())
+        if (f->gameObject()->name() == "Surface") surfaces.push_back({f->mesh().get(), f->transform()->localToWorldMatrix()});
+    const int junctions = ForEachEndOnARoad(
+        [&](const MapBuilder::RoadLine& r, const MapBuilder::RoadLine& o, Vec2, Vec2 q, float t) {
+            if (t <= 0.f || t >= 1.f) return;  // end to end, not a junction
+            SCOPED_TRACE(r.name + " into " + o.name);
+            const float reach = 0.45f * std::min(r.width, o.width);
+            for (int k = 0; k < 8; ++k) {
+                float ang = 6.2831853f * float(k) / 8.f;
+                Vec2 p = q + Vec2(std::cos(ang), std::sin(ang)) * reach;
+                std::vector<std::pair<float, float>> tops;  // height, u
+                for (auto& sf : surfaces) {
+                    float y = 0.f, u = 0.f;
+                    if (TopAt(*sf.mesh, sf.m, p, y, u)) tops.push_back({y, u});
+                }
+                std::sort(tops.begin(), tops.end(), [](auto& x, auto& z) { return x.first > z.first; });
+                ASSERT_FALSE(tops.empty()) << "a hole at " << p.x << ", " << p.y;
+                if (tops.size() > 1) {
+                    EXPECT_GT(tops[0].first - tops[1].first, 0.03f) << "flickers at " << p.x << ", " << p.y;
+                }
+                EXPECT_TRUE(tops[0].second > 0.09f && tops[0].second < 0.91f)
+                    << "an edge line across the junction at " << p.x << ", " << p.y << " (u " << tops[0].second << ")";
+            }
+        });
+    EXPECT_GT(junctions, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMaps, MapRoads, ::testing::Values("FreeFlight1", "FreeFlight2"));
