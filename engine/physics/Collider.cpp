@@ -15,9 +15,16 @@ namespace wf {
 using namespace physics;
 
 namespace {
+// Word by word: the shapes are checked for changes every step.
 uint64_t Mix(uint64_t h, const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t w;
+        std::memcpy(&w, b + i, 4);
+        h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
     return h;
 }
 template <class... T> uint64_t Digest(const T&... v) {
