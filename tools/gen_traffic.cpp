@@ -457,8 +457,8 @@ bool BuildMap(int map, const std::string& outDir) {
             // Wide enough for the bus and the truck (about 10 m of turning radius). Pulled
             // back over the road's end when something stands where it would go (a tree, a
             // wall): nothing may stand a metre or more above the ground along the loop.
-            auto loopAt = [&](float back) {
-                Vec2 o = p - d * back;
+            auto loopAt = [&](float back, float shift = 0.f) {
+                Vec2 o = p - d * back + rt * shift;
                 return std::vector<Vec2>{o + d * 6.f + rt * 9.f, o + d * 15.f + rt * 8.f, o + d * 20.f,
                                          o + d * 15.f - rt * 8.f, o + d * 6.f - rt * 9.f};
             };
@@ -476,6 +476,12 @@ bool BuildMap(int map, const std::string& outDir) {
             for (float back : {6.f, 12.f, 18.f, 24.f}) {
                 if (clear(pts)) break;
                 pts = loopAt(back);
+            }
+            // Still in the way (a quay beside the road's end): the loop swings out to the
+            // other side of the road instead.
+            for (float shift : {-6.f, 6.f, -9.f, 9.f, -12.f, 12.f}) {
+                if (clear(pts)) break;
+                pts = loopAt(0.f, shift);
             }
             if (!clear(pts)) {
                 pts = loopAt(0.f);

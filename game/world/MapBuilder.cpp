@@ -453,6 +453,15 @@ void MapBuilder::BuildBridge(const json& b, GameObject* parent) {
     float deckY = b.value("deckY", std::max(GroundY(a.x, a.y), GroundY(c.x, c.y)) + 0.3f);
     Vec2 mid = (a + c) * 0.5f;
     float len = glm::length(c - a);
+    // A bridge over a dip on sloping land: the deck runs from the ground at one end to the
+    // ground at the other, so neither end stands a step above the road.
+    float pitch = 0.f;
+    if (b.value("followGround", false) && !b.contains("deckY") && len > 1.f) {
+        const float ya = GroundY(a.x, a.y) + 0.3f, yc = GroundY(c.x, c.y) + 0.3f;
+        deckY = (ya + yc) * 0.5f;
+        pitch = -std::atan2(yc - ya, len) * Mathf::Rad2Deg;
+        len = std::hypot(len, yc - ya);
+    }
     if (!(len <= 2.f * kMaxMapExtent) || !std::isfinite(deckY) || !(width > 0.f && width <= 200.f)) {
         Log::Error("{}: bridge \"{}\" needs a length within {} m, a finite deck and a width up to 200 m; not built",
                    layout, b.value("name", "Bridge"), 2.f * kMaxMapExtent);
@@ -463,7 +472,7 @@ void MapBuilder::BuildBridge(const json& b, GameObject* parent) {
     br->transform()->SetParent(parent->transform(), false);
     br->SetLayer(9);
     br->transform()->SetPosition({mid.x, deckY, mid.y});
-    br->transform()->SetEulerAngles({0, yaw, 0});
+    br->transform()->SetEulerAngles({pitch, yaw, 0});
     GameObject* deck = Part(br, "Deck", {0, -0.4f, 0}, {width, 0.8f, len}, "box", Color(0.45f, 0.44f, 0.42f, 1));
     AddBox(deck, {width, 0.8f, len}, 9);
     Part(br, "Asphalt", {0, 0.02f, 0}, {width - 1.5f, 0.05f, len}, "box", Color(0.23f, 0.23f, 0.25f, 1));
