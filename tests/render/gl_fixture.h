@@ -13,6 +13,19 @@
 
 inline constexpr int kW = 160, kH = 100;
 
+// A sea as the flight maps have it: a `shape` ("plane", or a thin "box") of `size` at height 0.
+inline nlohmann::json SeaObject(const char* shape, nlohmann::json size) {
+    return {{"name", "Water"},
+            {"components",
+             {{{"type", "MeshFilter"}, {"shape", shape}, {"size", std::move(size)}},
+              {{"type", "MeshRenderer"},
+               {"color", {0.1, 0.3, 0.5, 0.88}},
+               {"transparent", true},
+               {"water", true},
+               {"texture", "world/water_normal"},
+               {"textureScale", {0.02, 0.02}}}}}};
+}
+
 struct GlFixture : ::testing::Test {
     static inline std::unique_ptr<wf::platform::Window> window;
     static inline bool glOk = false;

@@ -113,16 +113,7 @@ TEST_F(GlFixture, CutWaterLooksLikeTheWholePlane) {
         json ground = {{"name", "Ground"},
                        {"position", {-160, -10, -160}},
                        {"components", {{{"type", "Terrain"}, {"size", {320, 40, 320}}, {"resolution", 65}, {"waterLevel", 10}}}}};
-        json water = {{"name", "Water"},
-                      {"components",
-                       {{{"type", "MeshFilter"}, {"shape", shape}, {"size", {1200, 0.001, 1200}}},
-                        {{"type", "MeshRenderer"},
-                         {"color", {0.1, 0.3, 0.5, 0.88}},
-                         {"transparent", true},
-                         {"water", true},
-                         {"texture", "world/water_normal"},
-                         {"textureScale", {0.02, 0.02}}}}}};
-        return json{{"objects", {cam, ground, water}}};
+        return json{{"objects", {cam, ground, SeaObject(shape, {1200, 0.001, 1200})}}};
     };
     auto shape = [] {
         wf::Terrain* t = wf::Terrain::activeTerrain();

@@ -23,17 +23,8 @@ json Beach(bool withWater) {
     json ground = {{"name", "Ground"},
                    {"position", {-100, -10, -100}},
                    {"components", {{{"type", "Terrain"}, {"size", {200, 40, 200}}, {"resolution", 65}, {"waterLevel", 10}}}}};
-    json water = {{"name", "Water"},
-                  {"components",
-                   {{{"type", "MeshFilter"}, {"shape", "plane"}, {"size", {400, 1, 400}}},
-                    {{"type", "MeshRenderer"},
-                     {"color", {0.1, 0.3, 0.5, 0.88}},
-                     {"transparent", true},
-                     {"water", true},
-                     {"texture", "world/water_normal"},
-                     {"textureScale", {0.02, 0.02}}}}}};
     json objects = {cam, ground};
-    if (withWater) objects.push_back(water);
+    if (withWater) objects.push_back(SeaObject("plane", {400, 1, 400}));
     return {{"objects", objects}};
 }
 
