@@ -18,17 +18,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/terrain/Terrain.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using namespace wf;
 
 namespace {
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using wf::test::Slurp;
 
 struct CacheFolder : ::testing::Test {
     fs::path dir, log;

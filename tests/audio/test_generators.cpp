@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +21,7 @@ namespace {
 fs::path Tool(const char* name) { return fs::path(WF_BINARY).parent_path() / name; }
 fs::path Assets() { return fs::path(WF_TEST_DIR).parent_path().parent_path() / "assets"; }
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using wf::test::Slurp;
 
 // Runs a generator into a fresh folder; returns the folder (empty when it failed).
 fs::path Generate(const char* tool, const std::string& tag) {

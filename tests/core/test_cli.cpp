@@ -7,6 +7,7 @@
 #include <string>
 #include <nlohmann/json.hpp>
 #include "engine/app/App.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,7 @@ static int RunWf(const std::string& args, std::string* out = nullptr) {
     return WEXITSTATUS(rc);
 }
 
-static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using wf::test::Slurp;
 
 struct Cli : ::testing::Test {
     fs::path dir;

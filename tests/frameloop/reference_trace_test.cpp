@@ -18,16 +18,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using wf::test::Slurp;
 
 // A profile whose first-start lesson is already done, so the map opens in free flight.
 void PrepareProfile(const fs::path& dir) {

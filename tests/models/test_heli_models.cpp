@@ -15,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/MeshFile.h"
 #include "game/helicopter/HeliModel.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -25,10 +26,7 @@ namespace {
 
 fs::path Assets() { return fs::path(WF_TEST_DIR).parent_path().parent_path() / "assets"; }
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using wf::test::Slurp;
 
 // What is wrong with a set of meshes taken as one surface ("" when nothing).
 std::string SurfaceFault(const std::vector<const Mesh*>& meshes) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -18,10 +19,7 @@ namespace {
 
 fs::path Assets() { return fs::path(WF_TEST_DIR).parent_path().parent_path() / "assets"; }
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using wf::test::Slurp;
 
 struct Img {
     int w = 0, h = 0;

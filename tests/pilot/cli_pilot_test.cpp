@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +39,8 @@ GameRun RunGame(const std::string& tag, const std::string& args) {
     return r;
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using wf::test::Slurp;
+
 }  // namespace
 
 // On each map the pilot flies from the start pad to the nearest mission marker and lands in it,

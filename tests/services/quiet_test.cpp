@@ -31,6 +31,17 @@ struct QuietGame : MenuFixture {
         return done();
     }
 };
+
+// A local feed server: the feed at /ad/1.json, a small PNG for every advert image.
+struct FeedServer {
+    std::string feed;
+    LoopbackServer server{[this](const std::string& path) {
+                              if (path == "/ad/1.json") return Http(200, feed);
+                              if (path.rfind("/uploads/adverts/", 0) == 0) return Http(200, Png(16, 16));
+                              return Http(404, "");
+                          },
+                          32};
+};
 }  // namespace
 
 TEST_F(QuietGame, MenuMapAndGarageWithoutSettingsMakeNoRequest) {
@@ -56,17 +67,10 @@ TEST_F(QuietGame, MenuMapAndGarageWithoutSettingsMakeNoRequest) {
 }
 
 TEST_F(QuietGame, ALocalFeedFillsTheMenuSlot) {
-    std::string feed;
-    LoopbackServer server(
-        [&](const std::string& path) {
-            if (path == "/ad/1.json") return Http(200, feed);
-            if (path.rfind("/uploads/adverts/", 0) == 0) return Http(200, Png(16, 16));
-            return Http(404, "");
-        },
-        32);
-    feed = Feed({Entry(server, "1a", "com.tallow.skyferry"), Entry(server, "1b", "com.bramblegames.rally"),
-                 Entry(server, "2a", "com.tallow.harbour")});
-    ServiceSettings::SetFeedServerForTests(server.base());
+    FeedServer ads;
+    ads.feed = Feed({Entry(ads.server, "1a", "com.tallow.skyferry"), Entry(ads.server, "1b", "com.bramblegames.rally"),
+                 Entry(ads.server, "2a", "com.tallow.harbour")});
+    ServiceSettings::SetFeedServerForTests(ads.server.base());
     ASSERT_TRUE(Open("Menu"));
     wf::GameObject* slot = wf::GameObject::Find("IASi6");
     ASSERT_NE(slot, nullptr);
@@ -77,20 +81,13 @@ TEST_F(QuietGame, ALocalFeedFillsTheMenuSlot) {
     EXPECT_EQ(element->activeUrl.rfind("market://details?id=com.", 0), 0u);
     element->selfButton->Press();
     EXPECT_EQ(wf::Application::LastOpenedURL(), element->activeUrl);
-    EXPECT_EQ(server.count("/ad/1.json"), 1);
+    EXPECT_EQ(ads.server.count("/ad/1.json"), 1);
 }
 
 TEST_F(QuietGame, TheFlightPauseScreenShowsTheAdvertToo) {
-    std::string feed;
-    LoopbackServer server(
-        [&](const std::string& path) {
-            if (path == "/ad/1.json") return Http(200, feed);
-            if (path.rfind("/uploads/adverts/", 0) == 0) return Http(200, Png(16, 16));
-            return Http(404, "");
-        },
-        32);
-    feed = Feed({Entry(server, "1a", "com.tallow.skyferry"), Entry(server, "1b", "com.bramblegames.rally")});
-    ServiceSettings::SetFeedServerForTests(server.base());
+    FeedServer ads;
+    ads.feed = Feed({Entry(ads.server, "1a", "com.tallow.skyferry"), Entry(ads.server, "1b", "com.bramblegames.rally")});
+    ServiceSettings::SetFeedServerForTests(ads.server.base());
     ASSERT_TRUE(Open("Menu"));
     ASSERT_TRUE(Until([] { return RUR_Manager::IsAdReady(0, 1, 0); }, 600));
     Press("BtPlay");
@@ -115,19 +112,12 @@ TEST_F(QuietGame, TheFlightPauseScreenShowsTheAdvertToo) {
     EXPECT_NE(pause->IASi6->GetComponent<wf::RawImage>()->tex(), nullptr);
     pause->askForPause();  // resume: the slot hides again
     EXPECT_FALSE(pause->IASi6->activeSelf());
-    EXPECT_EQ(server.count("/ad/1.json"), 1);  // one feed per process, across scenes
+    EXPECT_EQ(ads.server.count("/ad/1.json"), 1);  // one feed per process, across scenes
 }
 
 TEST_F(QuietGame, TheNextStartShowsTheCachedAdvertWithoutFetchingItAgain) {
-    std::string feed;
-    LoopbackServer server(
-        [&](const std::string& path) {
-            if (path == "/ad/1.json") return Http(200, feed);
-            if (path.rfind("/uploads/adverts/", 0) == 0) return Http(200, Png(16, 16));
-            return Http(404, "");
-        },
-        32);
-    feed = Feed({Entry(server, "1a", "com.tallow.skyferry"), Entry(server, "1b", "com.bramblegames.rally")});
+    FeedServer ads;
+    ads.feed = Feed({Entry(ads.server, "1a", "com.tallow.skyferry"), Entry(ads.server, "1b", "com.bramblegames.rally")});
     // A process start on a profile folder kept between runs.
     auto start = [&] {
         wf::Engine::Shutdown();
@@ -138,7 +128,7 @@ TEST_F(QuietGame, TheNextStartShowsTheCachedAdvertWithoutFetchingItAgain) {
         Config::ResetForTests();
         Menu46::loadingLevel.reset();
         HeliLineup::Reload();
-        ServiceSettings::SetFeedServerForTests(server.base());
+        ServiceSettings::SetFeedServerForTests(ads.server.base());
     };
     auto shown = [] {
         wf::GameObject* slot = wf::GameObject::Find("IASi6");
@@ -149,14 +139,14 @@ TEST_F(QuietGame, TheNextStartShowsTheCachedAdvertWithoutFetchingItAgain) {
     ASSERT_TRUE(Open("Menu"));
     ASSERT_TRUE(Until(shown, 600));
     ASSERT_TRUE(Until([] { return wf::Prefs::HasKey("RURAdvertData"); }, 60));
-    const int images = server.count("/uploads/adverts/");
+    const int images = ads.server.count("/uploads/adverts/");
     EXPECT_GE(images, 2);
 
     start();
     ASSERT_TRUE(Open("Menu"));
     ASSERT_TRUE(Until(shown, 600));
-    Until([&] { return server.count("/ad/1.json") == 2; }, 600);
+    Until([&] { return ads.server.count("/ad/1.json") == 2; }, 600);
     Frames(30);
-    EXPECT_EQ(server.count("/ad/1.json"), 2);          // the feed is asked again at every start
-    EXPECT_EQ(server.count("/uploads/adverts/"), images);  // its images come from the cache
+    EXPECT_EQ(ads.server.count("/ad/1.json"), 2);          // the feed is asked again at every start
+    EXPECT_EQ(ads.server.count("/uploads/adverts/"), images);  // its images come from the cache
 }
