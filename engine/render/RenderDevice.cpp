@@ -25,13 +25,18 @@ uniform vec4 uMainST, uDistortST, uRefrST;  // xy scale, zw offset
 uniform vec3 uCamPos;
 uniform vec3 uAmbient, uSunDir, uSunColor;
 uniform int uTwoSided;
-#ifdef INSTANCED
+// What differs only per vertex is chosen by uniforms, not compiled in variants: every
+// linked program costs the driver about a megabyte, and the vertex stage is cheap beside
+// the pixels.
+uniform int uInstanced;  // the model and tint come with each instance
+uniform int uVColor;     // the vertices' own colours count
+uniform int uLit;        // sun and ambient light the surface (per vertex, see below)
+uniform int uMetric;     // texture coordinates in metres along the surface
 layout(location = 4) in vec4 aM0;
 layout(location = 5) in vec4 aM1;
 layout(location = 6) in vec4 aM2;
 layout(location = 7) in vec4 aM3;
 layout(location = 8) in vec4 aTint;
-#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV, vUV2, vUV3;
@@ -40,44 +45,32 @@ out vec2 vUV, vUV2, vUV3;
 out vec4 vShade;
 out float vFog;
 void main() {
-#ifdef INSTANCED
-    mat4 model = mat4(aM0, aM1, aM2, aM3);
+    mat4 im = mat4(aM0, aM1, aM2, aM3);
     // Props are turned and scaled: the inverse transpose of such a matrix is the matrix with
     // each column divided by its squared length, no inverse per vertex (a sheared one, a
     // turned child of an unevenly scaled parent, gets slightly bent normals).
-    mat3 m3 = mat3(model);
-    mat3 nmat = mat3(m3[0] / dot(m3[0], m3[0]), m3[1] / dot(m3[1], m3[1]), m3[2] / dot(m3[2], m3[2]));
-    vec4 tint = aTint;
-#else
-    mat4 model = uModel;
-    mat3 nmat = uNormalMat;
-    vec4 tint = vec4(1.0);
-#endif
+    mat3 m3 = mat3(im);
+    mat3 inmat = mat3(m3[0] / dot(m3[0], m3[0]), m3[1] / dot(m3[1], m3[1]), m3[2] / dot(m3[2], m3[2]));
+    mat4 model = uInstanced != 0 ? im : uModel;
+    mat3 nmat = uInstanced != 0 ? inmat : uNormalMat;
+    vec4 tint = uInstanced != 0 ? aTint : vec4(1.0);
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = nmat * aNormal;
-#ifdef METRIC
     // Metres along the surface: around the object in x and z, up from its base in y.
     vec3 ms = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
     vec3 mp = (aPos + vec3(0.5, 0.5, 0.5)) * ms;
-    vUV = vec2(mp.x + mp.z, mp.y) * uMainST.xy + uMainST.zw;
-#else
-    vUV = aUV * uMainST.xy + uMainST.zw;
-#endif
+    vUV = (uMetric != 0 ? vec2(mp.x + mp.z, mp.y) : aUV) * uMainST.xy + uMainST.zw;
     vUV2 = aUV * uDistortST.xy + uDistortST.zw;
     vUV3 = aUV * uRefrST.xy + uRefrST.zw;
-#ifdef VCOLOR
-    vShade = aColor * tint;
-#else
-    vShade = tint;
-#endif
-#if !defined(UNLIT) && !defined(LIGHTS)
+    vShade = (uVColor != 0 ? aColor : vec4(1.0)) * tint;
+#if !defined(LIGHTS)
     // Sun and ambient per vertex: exact for flat faces under a directional light, and the
     // software rasteriser saves the work on every pixel.
     vec3 n = normalize(vNormal);
     float nl = dot(n, -uSunDir);
     if (uTwoSided != 0) nl = abs(nl);
-    vShade.rgb *= uAmbient + uSunColor * max(nl, 0.0);
+    if (uLit != 0) vShade.rgb *= uAmbient + uSunColor * max(nl, 0.0);
 #endif
 #if FOG != 0 && !defined(FOG_PIXEL)
     // Per vertex: the distance changes little across a triangle of a mesh that is small
@@ -126,7 +119,8 @@ uniform vec4 uLightPosRange[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDirCos[8];  // direction the spot points, w = cos(outer half angle), or -2 for a point light
 uniform float uLightInner[8];
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;  // black for additive surfaces: they fade out instead
+uniform int uAdditive;
 #ifdef WATER
 uniform vec4 uMainST;      // wave tiles per metre (the vertex stage's scale and offset)
 uniform sampler2D uDepthTex;
@@ -191,7 +185,7 @@ void main() {
     if (c.a < uCutoff) discard;
 #endif
     vec3 rgb = c.rgb;
-#if !defined(UNLIT) && defined(LIGHTS)
+#if defined(LIGHTS)
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
@@ -218,12 +212,8 @@ void main() {
 #else
     float f = vFog;
 #endif
-#ifdef ADDITIVE
-    rgb *= f;
-    c.a *= f;
-#else
     rgb = mix(uFogColor, rgb, f);
-#endif
+    if (uAdditive != 0) c.a *= f;
 #endif
     fragColor = vec4(rgb, c.a);
 }
@@ -357,8 +347,8 @@ std::string VersionHeader() {
 }
 
 // Uniform locations are looked up once per program, not per draw.
-enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, uDepthTex, uDepthST, uDepthRange, uTime, uCloudTex, uCloudST, uFogOn, Count };
-const char* const kUniNames[] = {"uAmbient", "uCamPos", "uColor", "uCutoff", "uDistortST", "uDistortTex", "uDistortion", "uEmission", "uFogColor", "uFogParams", "uGround", "uHorizon", "uInvViewProj", "uLightColor", "uLightCount", "uLightDirCos", "uLightInner", "uLightPosRange", "uMainST", "uMainTex", "uModel", "uNormalMat", "uRefrST", "uRefrTex", "uScreen", "uSunColor", "uSunDir", "uTex", "uTint", "uTop", "uTwoSided", "uViewProj", "uDepthTex", "uDepthST", "uDepthRange", "uTime", "uCloudTex", "uCloudST", "uFogOn"};
+enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, uDepthTex, uDepthST, uDepthRange, uTime, uCloudTex, uCloudST, uFogOn, uInstanced, uVColor, uLit, uMetric, uAdditive, Count };
+const char* const kUniNames[] = {"uAmbient", "uCamPos", "uColor", "uCutoff", "uDistortST", "uDistortTex", "uDistortion", "uEmission", "uFogColor", "uFogParams", "uGround", "uHorizon", "uInvViewProj", "uLightColor", "uLightCount", "uLightDirCos", "uLightInner", "uLightPosRange", "uMainST", "uMainTex", "uModel", "uNormalMat", "uRefrST", "uRefrTex", "uScreen", "uSunColor", "uSunDir", "uTex", "uTint", "uTop", "uTwoSided", "uViewProj", "uDepthTex", "uDepthST", "uDepthRange", "uTime", "uCloudTex", "uCloudST", "uFogOn", "uInstanced", "uVColor", "uLit", "uMetric", "uAdditive"};
 
 }  // namespace
 
@@ -367,6 +357,7 @@ struct RenderDevice::Program {
     GLint locs[int(Uni::Count)] = {};
     GLint L(Uni u) const { return locs[int(u)]; }
     unsigned camVersion = 0, envVersion = 0;
+    int switches = -1;  // the per-draw switches last set (see ApplyMaterialState)
     bool Build(const char* vs, const char* fs, const char* what, const std::string& header = "") {
         ++gl::Work().programs;
         std::string vsrc = header.empty() ? vs : header + vs, fsrc = header.empty() ? fs : header + fs;
@@ -575,17 +566,12 @@ RenderDevice::Program* RenderDevice::MainVariant(int key) {
     auto it = variants_.find(key);
     if (it != variants_.end()) return it->second.get();
     std::string h = VersionHeader();
-    if (key & kUnlit) h += "#define UNLIT\n";
-    if (key & kVColor) h += "#define VCOLOR\n";
     if (key & kDistort) h += "#define DISTORT\n";
     if (key & kRefr) h += "#define REFR\n";
-    if (key & kAdditive) h += "#define ADDITIVE\n";
     if (key & kCutoff) h += "#define CUTOFF\n";
     if (key & kLights) h += "#define LIGHTS\n";
     if (key & kTex) h += "#define TEX\n";
-    if (key & kInstanced) h += "#define INSTANCED\n";
     if (key & kWater) h += "#define WATER\n";
-    if (key & kMetric) h += "#define METRIC\n";
     if (key & kFogPixel) h += "#define FOG_PIXEL\n";
     h += "#define FOG " + std::to_string((key >> kFogShift) & 3) + "\n";
     h += kFogFunction;
@@ -608,7 +594,7 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
     Program* p = MainVariant(key);
     if (!p) {
         // Fall back to the plainest variant rather than drawing nothing.
-        p = MainVariant(kUnlit);
+        p = MainVariant(0);
         if (!p) return nullptr;
     }
     if (p != current_) {
@@ -626,7 +612,6 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
         Vec3 sd = Vector3::Normalized(env.sunDirection);
         glUniform3fv(p->L(Uni::uSunDir), 1, glm::value_ptr(sd));
         glUniform3fv(p->L(Uni::uSunColor), 1, glm::value_ptr(env.sunColor));
-        glUniform3fv(p->L(Uni::uFogColor), 1, glm::value_ptr(env.fogColor));
         glUniform3f(p->L(Uni::uFogParams), env.fogStart, env.fogEnd, env.fogDensity);
         glUniform3fv(p->L(Uni::uTop), 1, glm::value_ptr(env.skyTop));
         glUniform3fv(p->L(Uni::uHorizon), 1, glm::value_ptr(env.skyHorizon));
@@ -649,6 +634,7 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
             glUniform1fv(p->L(Uni::uLightInner), n, inner);
         }
         p->envVersion = envVersion_;
+        p->switches = -1;  // the fog colour is set with the switches
     }
     return p;
 }
@@ -683,25 +669,37 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
     const Material::TextureProperty* props[3] = {mat.FindTextureProperty("_MainTex"),
                                                  mat.FindTextureProperty("_DistortTex"),
                                                  mat.FindTextureProperty("_RefractionLayer")};
+    // The program: what the pixels do.
     int key = 0;
-    if (mat.unlit) key |= kUnlit;
-    if (mat.vertexColors) key |= kVColor;
-    if (mat.additive) key |= kAdditive;
     if (mat.alphaCutoff > 0.f) key |= kCutoff;
     if (props[0] && props[0]->texture) key |= kTex;
     if (props[1] && props[1]->texture) key |= kDistort | kTex;
     if (props[2] && props[2]->texture) key |= kRefr;
     if (!mat.unlit && !env_.lights.empty()) key |= kLights;
-    if (instanced) key |= kInstanced;
-    if (mat.water && waterDetail_ > 0 && (key & kTex))
-        key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
-    if (mat.metricUV) key |= kMetric;
+    if (mat.water && waterDetail_ > 0 && (key & kTex)) key = (key & ~(kLights | kDistort | kRefr | kCutoff)) | kWater;
     key |= int(env_.fogMode) << kFogShift;
     // Fog per vertex is off by up to the size of a triangle; what reaches far compared with
     // the fog's depth (a wall as large as the fog is deep, the sea) is fogged per pixel.
     if (env_.fogMode != FogMode::Off && !(key & kWater) && (mat.water || radius > 0.1f * FogDepth(env_))) key |= kFogPixel;
+    // The switches: what the vertices do, and how additive surfaces fog.
+    int sw = 0;
+    if (instanced) sw |= kInstanced;
+    if (mat.vertexColors && !(key & kWater)) sw |= kVColor;
+    if (!mat.unlit && !(key & kLights)) sw |= kLit;
+    if (mat.metricUV) sw |= kMetric;
+    if (mat.additive) sw |= kAdditive;
     Program* p = UseMain(key);
     if (!p) return nullptr;
+    if (p->switches != sw) {
+        glUniform1i(p->L(Uni::uInstanced), (sw & kInstanced) ? 1 : 0);
+        glUniform1i(p->L(Uni::uVColor), (sw & kVColor) ? 1 : 0);
+        glUniform1i(p->L(Uni::uLit), (sw & kLit) ? 1 : 0);
+        glUniform1i(p->L(Uni::uMetric), (sw & kMetric) ? 1 : 0);
+        glUniform1i(p->L(Uni::uAdditive), (sw & kAdditive) ? 1 : 0);
+        Vec3 fog = (sw & kAdditive) ? Vec3(0.f) : env_.fogColor;
+        glUniform3fv(p->L(Uni::uFogColor), 1, glm::value_ptr(fog));
+        p->switches = sw;
+    }
     if (key & kWater) {
         (waterDepth_.texture ? waterDepth_.texture : Texture::White())->Bind(3);
         glUniform4fv(p->L(Uni::uDepthST), 1, glm::value_ptr(waterDepth_.worldToUV));
@@ -728,7 +726,7 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
 }
 
 void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) {
-    if (mesh.indices.empty()) return;
+    if (mesh.indexCount() == 0) return;
     Program* p = ApplyMaterialState(mat, false, Reach(mesh, model));
     if (!p) return;
     glDepthMask(mat.isTransparent() ? GL_FALSE : GL_TRUE);
@@ -739,14 +737,15 @@ void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) 
     bool mirrored = glm::determinant(glm::mat3(model)) < 0;
     if (mirrored) glFrontFace(GL_CCW);
     mesh.Bind();
-    glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+    const size_t n = mesh.indexCount();
+    glDrawElements(GL_TRIANGLES, GLsizei(n), GL_UNSIGNED_INT, nullptr);
     if (mirrored) glFrontFace(GL_CW);
     stats_.drawCalls++;
-    stats_.triangles += int64_t(mesh.indices.size() / 3);
+    stats_.triangles += int64_t(n / 3);
 }
 
 void RenderDevice::DrawInstanced(Mesh& mesh, const Material& mat, const Instance* inst, int count, bool mirrored) {
-    if (mesh.indices.empty() || count <= 0) return;
+    if (mesh.indexCount() == 0 || count <= 0) return;
     float reach = 0.f;
     for (int i = 0; i < count; ++i) reach = std::max(reach, Reach(mesh, inst[i].model));
     Program* p = ApplyMaterialState(mat, true, reach);
@@ -767,10 +766,11 @@ void RenderDevice::DrawInstanced(Mesh& mesh, const Material& mat, const Instance
         glVertexAttribDivisor(4 + i, 1);
     }
     if (mirrored) glFrontFace(GL_CCW);
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, count);
+    const size_t n = mesh.indexCount();
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(n), GL_UNSIGNED_INT, nullptr, count);
     if (mirrored) glFrontFace(GL_CW);
     stats_.drawCalls++;
-    stats_.triangles += int64_t(mesh.indices.size() / 3) * count;
+    stats_.triangles += int64_t(n / 3) * count;
 }
 
 void RenderDevice::DrawDynamic(const std::vector<Vertex>& verts, const std::vector<uint32_t>& indices,
