@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include "engine/core/AssetCache.h"
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 
@@ -340,6 +341,9 @@ std::shared_ptr<Mesh> SkyGrid(int n) {
 
 RenderDevice* gDevice = nullptr;
 
+// The layout of a stored program: the driver's binary format (4 bytes), then its binary.
+constexpr uint32_t kProgramCacheVersion = 1;
+
 // Desktop GL 3.3 core, or OpenGL ES 3.0 on phones and tablets (same shaders otherwise).
 std::string VersionHeader() {
     if (epoxy_is_desktop_gl()) return "#version 330 core\n";
@@ -361,11 +365,22 @@ struct RenderDevice::Program {
     bool Build(const char* vs, const char* fs, const char* what, const std::string& header = "") {
         ++gl::Work().programs;
         std::string vsrc = header.empty() ? vs : header + vs, fsrc = header.empty() ? fs : header + fs;
+        const std::string cacheInputs = BinaryCacheInputs(vsrc, fsrc);
+        if (!cacheInputs.empty() && LoadBinary(cacheInputs, what)) {
+            FindUniforms();
+            return true;
+        }
+        ++gl::Work().programsCompiled;
         GLuint v = Compile(GL_VERTEX_SHADER, vsrc.c_str(), what), f = Compile(GL_FRAGMENT_SHADER, fsrc.c_str(), what);
-        if (!v || !f) return false;
+        if (!v || !f) {
+            if (v) glDeleteShader(v);
+            if (f) glDeleteShader(f);
+            return false;
+        }
         id = glCreateProgram();
         glAttachShader(id, v);
         glAttachShader(id, f);
+        if (!cacheInputs.empty()) glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
         glLinkProgram(id);
         // Detached, the shader objects (their source and compiled form) are freed now
         // rather than when the program is.
@@ -383,8 +398,66 @@ struct RenderDevice::Program {
             id = 0;
             return false;
         }
-        for (int i = 0; i < int(Uni::Count); ++i) locs[i] = glGetUniformLocation(id, kUniNames[i]);
+        if (!cacheInputs.empty()) StoreBinary(cacheInputs);
+        FindUniforms();
         return true;
+    }
+    void FindUniforms() {
+        for (int i = 0; i < int(Uni::Count); ++i) locs[i] = glGetUniformLocation(id, kUniNames[i]);
+    }
+    // Linked programs are kept in the asset cache as the driver's own binaries. One loaded
+    // from there never runs the GLSL compiler, whose library of built-in functions alone
+    // costs a software driver ~6.5 MiB for as long as the context lives (and each compile
+    // its time at start). The driver checks that a binary is its own and whole; one it
+    // refuses is built from the source again and stored anew.
+    static std::string BinaryCacheInputs(const std::string& vsrc, const std::string& fsrc) {
+        const bool supported = epoxy_is_desktop_gl()
+                                   ? (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary"))
+                                   : epoxy_gl_version() >= 30;
+        if (!supported) return {};
+        GLint formats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        if (formats <= 0) return {};
+        std::string in;
+        for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+            const char* str = reinterpret_cast<const char*>(glGetString(e));
+            in += str ? str : "?";
+            in += '\n';
+        }
+        in += vsrc;
+        in += '\0';
+        in += fsrc;
+        return in;
+    }
+    bool LoadBinary(const std::string& inputs, const char* what) {
+        auto data = AssetCache::Load("program", kProgramCacheVersion, inputs);
+        if (!data || data->size() <= sizeof(uint32_t)) return false;
+        uint32_t format = 0;
+        std::memcpy(&format, data->data(), sizeof format);
+        id = glCreateProgram();
+        glProgramBinary(id, GLenum(format), data->data() + sizeof format, GLsizei(data->size() - sizeof format));
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (ok) return true;
+        Log::Info("Renderer: the driver does not take the stored {} program; building it again", what);
+        glDeleteProgram(id);
+        id = 0;
+        return false;
+    }
+    void StoreBinary(const std::string& inputs) const {
+        GLint length = 0;
+        glGetProgramiv(id, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0) return;
+        std::vector<uint8_t> data(sizeof(uint32_t) + size_t(length));
+        GLenum format = 0;
+        GLsizei got = 0;
+        glGetProgramBinary(id, length, &got, &format, data.data() + sizeof(uint32_t));
+        if (glGetError() != GL_NO_ERROR || got <= 0) return;
+        const uint32_t f = format;
+        std::memcpy(data.data(), &f, sizeof f);
+        AssetCache::Store("program", kProgramCacheVersion, inputs, data.data(), sizeof f + size_t(got));
     }
     ~Program() {
         if (id && gl::ContextAlive()) glDeleteProgram(id);

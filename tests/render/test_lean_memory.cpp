@@ -1,9 +1,16 @@
 // What the renderer keeps in memory: copies that the driver already has are let go and made
 // again when a new context needs them, and surfaces that differ only in what their vertices
 // do share one shader program, each still drawn as it should be.
+#include <unistd.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include "engine/core/AssetCache.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 #include "engine/render/TerrainMesh.h"
 #include "engine/terrain/Terrain.h"
@@ -112,4 +119,80 @@ TEST_F(GlFixture, SurfacesThatDifferOnlyInTheirVerticesShareAProgram) {
     auto prop = At(column(6), kH / 2);
     EXPECT_NEAR(prop.r, 230, 2);
     EXPECT_NEAR(prop.b, 26, 2);
+}
+
+// The linked programs kept on disk: a second device loads them instead of compiling, a
+// damaged file is reported and built again, and the picture is the same every time.
+struct ProgramCache : GlFixture {
+    std::filesystem::path dir;
+    std::string savedCache;
+    void SetUp() override {
+        GlFixture::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("wf_programs_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        if (const char* c = std::getenv("XDG_CACHE_HOME")) savedCache = c;
+        ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedCache.empty()) ::unsetenv("XDG_CACHE_HOME");
+        else ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+        std::filesystem::remove_all(dir);
+        GlFixture::TearDown();
+    }
+    // A fresh device draws a lit, textured box; returns how many programs it compiled.
+    unsigned Draw() {
+        const unsigned before = wf::gl::Work().programsCompiled;
+        wf::RenderDevice::Destroy();
+        EXPECT_TRUE(wf::RenderDevice::Create());
+        json scene = {{"objects", {CameraObject({{"clearFlags", 1}}), Box("Crate", {0, 0, 5}, {{"unlit", false}, {"texture", "world/roof"}})}}};
+        EXPECT_TRUE(Load(scene));
+        Snap();
+        return wf::gl::Work().programsCompiled - before;
+    }
+    std::vector<std::filesystem::path> Stored() const {
+        std::vector<std::filesystem::path> out;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(dir / "wrenfield", ec))
+            if (e.path().filename().string().rfind("program-", 0) == 0) out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(ProgramCache, ASecondStartLoadsItsProgramsAndADamagedOneIsBuiltAgain) {
+    EXPECT_GE(Draw(), 3u);  // the GUI's, the box's and the sky's
+    const std::vector<uint8_t> first = pixels;
+    const auto files = Stored();
+    ASSERT_EQ(files.size(), 3u);
+
+    EXPECT_EQ(Draw(), 0u);
+    EXPECT_EQ(pixels, first);
+
+    // Damaged files are refused, not trusted: one cut short, one with a flipped byte, and
+    // one whole as a cache file but holding what is no binary of this driver.
+    std::filesystem::resize_file(files[0], 20);
+    {
+        std::fstream f(files[1], std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(40);
+        f.put('\x5a');
+    }
+    {
+        std::fstream f(files[2], std::ios::in | std::ios::out | std::ios::binary);
+        char header[32];
+        f.read(header, sizeof header);
+        std::string payload(4, '\0');
+        payload += std::string(200, '\x33');
+        const uint64_t size = payload.size(), hash = wf::AssetCache::Hash(payload);
+        std::memcpy(header + 16, &size, 8);
+        std::memcpy(header + 24, &hash, 8);
+        f.seekp(0);
+        f.write(header, sizeof header);
+        f.write(payload.data(), std::streamsize(payload.size()));
+        f.close();
+        std::filesystem::resize_file(files[2], sizeof header + payload.size());
+    }
+    EXPECT_EQ(Draw(), 3u);
+    EXPECT_EQ(pixels, first);
+    // Stored anew: the next device loads them again.
+    EXPECT_EQ(Draw(), 0u);
+    EXPECT_EQ(pixels, first);
 }
