@@ -140,7 +140,7 @@ void main() {
     vec4 w2 = w1.yxzw;
     vec3 t1 = w1.xyz * 2.0 - 1.0, t2 = w2.xyz * 2.0 - 1.0;
     vec3 n = normalize(vec3(t1.x + t2.x, (t1.z * t2.z) * 1.6, t1.y + t2.y));
-    float ground = uDepthRange.x + texture(uDepthTex, wp * uDepthST.xy + uDepthST.zw).r * uDepthRange.y;
+    float ground = uDepthRange.x + texture(uDepthTex, wp * uDepthST.xy + uDepthST.zw).a * uDepthRange.y;
     float depth = vWorld.y - ground;
     vec3 V = normalize(uCamPos - vWorld);
     float ndv = max(dot(n, V), 0.0);

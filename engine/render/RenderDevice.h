@@ -38,7 +38,7 @@ struct Environment {
 };
 
 // The ground under the water, for its depth tint and shore foam: a height texture (value
-// in red) over the world's XZ plane.
+// in alpha) over the world's XZ plane.
 struct WaterDepth {
     std::shared_ptr<Texture> texture;  // null: no ground anywhere under the water
     Vec4 worldToUV{0.f};               // u = x * s.x + s.z, v = z * s.y + s.w
