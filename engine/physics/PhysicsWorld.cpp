@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include "engine/core/GameObject.h"
@@ -81,6 +82,7 @@ PhysicsWorld::PhysicsWorld() {
     for (int i = 0; i < 32; ++i) matrix_[i] = 0xffffffffu;
     gCalculateCombinedFrictionCallback = &CombineAverageFriction;
     gCalculateCombinedRestitutionCallback = &CombineAverageRestitution;
+    Transform::SetChangeHook(&PhysicsWorld::OnTransformChanged);
     CreateWorld();
 }
 
@@ -91,7 +93,7 @@ void PhysicsWorld::CreateWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
     filter_ = std::make_unique<LayerFilter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -101,6 +103,7 @@ void PhysicsWorld::CreateWorld() {
     btContactSolverInfo& si = world_->getSolverInfo();
     si.m_numIterations = 12;
     world_->setForceUpdateAllAabbs(false);
+    world_->SetLeanPasses(leanBullet_);
 }
 
 void PhysicsWorld::DestroyWorld() {
@@ -244,7 +247,10 @@ void PhysicsWorld::AddCollider(Collider* c) {
     if (d.registered) return;
     d.registered = true;
     d.ref.collider = c;
+    d.order = ++nextOrder_;
+    d.reportsChanges = c->ReportsChanges();
     colliders_.push_back(c);
+    c->transform()->SetWatched(true);
     AttachCollider(c);
 }
 
@@ -254,7 +260,50 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     FireExitsFor(c);
     DetachCollider(c);
     d.registered = false;
+    DropFromLists(c);
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+void PhysicsWorld::MarkChanged(Collider* c) {
+    ColliderData& d = *c->data();
+    if (!d.registered || d.changed) return;
+    d.changed = true;
+    changed_.push_back(c);
+}
+
+// A watched transform (or one above it) changed, or its object's layer: its object's
+// colliders are brought in step before the next step. An object left with no registered
+// collider stops reporting.
+void PhysicsWorld::OnTransformChanged(Transform* t) {
+    GameObject* go = t->gameObject();
+    bool any = false;
+    if (go)
+        for (auto& comp : go->components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->data()->registered) {
+                any = true;
+                Get().MarkChanged(c);
+            }
+    if (!any) t->SetWatched(false);
+}
+
+void PhysicsWorld::SyncEveryStep(Collider* c) {
+    ColliderData& d = *c->data();
+    // A collider of its own that moves with a body is placed anew every step, asleep or not.
+    bool want = d.registered && (!d.reportsChanges || (d.object && d.body));
+    if (want == d.everyStep) return;
+    d.everyStep = want;
+    auto byOrder = [](const Collider* a, const Collider* b) { return a->data()->order < b->data()->order; };
+    if (want) everyStep_.insert(std::upper_bound(everyStep_.begin(), everyStep_.end(), c, byOrder), c);
+    else everyStep_.erase(std::remove(everyStep_.begin(), everyStep_.end(), c), everyStep_.end());
+}
+
+void PhysicsWorld::DropFromLists(Collider* c) {
+    ColliderData& d = *c->data();
+    if (d.changed) {
+        changed_.erase(std::remove(changed_.begin(), changed_.end(), c), changed_.end());
+        d.changed = false;
+    }
+    SyncEveryStep(c);
 }
 
 void PhysicsWorld::Forget(Collider* c) {
@@ -266,6 +315,7 @@ void PhysicsWorld::Forget(Collider* c) {
     }
     UnlinkCollider(c);
     c->data()->registered = false;
+    DropFromLists(c);
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
@@ -285,16 +335,21 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
 
 void PhysicsWorld::AttachCollider(Collider* c) {
     ColliderData& d = *c->data();
+    struct Sync {  // whichever way it leaves: into everyStep_ when it follows a body now
+        PhysicsWorld* w;
+        Collider* c;
+        ~Sync() { w->SyncEveryStep(c); }
+    } sync{this, c};
     Transform* t = c->transform();
-    d.trigger = c->isTrigger;
+    d.trigger = c->isTrigger();
     d.layer = c->gameObject()->layer() & 31;
     Vec3 s = t->lossyScale();
     d.scale = Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
     d.digest = c->ShapeDigest();
     d.version = t->version();
     d.parent = t->parent();
-    d.friction = c->friction;
-    d.bounciness = c->bounciness;
+    d.friction = c->friction();
+    d.bounciness = c->bounciness();
     Rigidbody* body = FindBodyFor(c);
 
     if (auto* wheel = dynamic_cast<WheelCollider*>(c)) {
@@ -376,6 +431,7 @@ void PhysicsWorld::UnlinkCollider(Collider* c) {
     d.body = nullptr;
     d.ref.body = nullptr;
     d.childIndex = -1;
+    SyncEveryStep(c);
 }
 
 void PhysicsWorld::ReattachSubtree(GameObject* go) {
@@ -540,8 +596,8 @@ void PhysicsWorld::RebuildBody(BodyData& bd) {
     b->updateInertiaTensor();
     float fr = 0.f, bo = 0.f;
     for (Collider* c : bd.solids) {
-        fr += c->friction;
-        bo += c->bounciness;
+        fr += c->friction();
+        bo += c->bounciness();
     }
     if (!bd.solids.empty()) {
         b->setFriction(fr / float(bd.solids.size()));
@@ -729,13 +785,26 @@ void PhysicsWorld::CheckJoints() {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::PreSync(float dt) {
+    // The colliders to look at: those that reported a change since the last step and those
+    // that follow a body or report nothing, in the order they registered. Nothing else can
+    // differ from what Bullet holds, so a map's thousands of still colliders cost nothing.
+    visit_.clear();
+    if (checkAll_) {
+        visit_ = colliders_;
+    } else {
+        auto byOrder = [](const Collider* a, const Collider* b) { return a->data()->order < b->data()->order; };
+        std::sort(changed_.begin(), changed_.end(), byOrder);
+        std::set_union(changed_.begin(), changed_.end(), everyStep_.begin(), everyStep_.end(),
+                       std::back_inserter(visit_), byOrder);
+    }
+    for (Collider* c : changed_) c->data()->changed = false;
+    changed_.clear();
     // Colliders: shape, trigger, layer or scale changes rebuild; moved statics follow.
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
+    for (Collider* c : visit_) {
         ColliderData& d = *c->data();
         Transform* t = c->transform();
         uint64_t v = t->version();
-        bool rebuild = c->isTrigger != d.trigger || (c->gameObject()->layer() & 31) != d.layer ||
+        bool rebuild = c->isTrigger() != d.trigger || (c->gameObject()->layer() & 31) != d.layer ||
                        c->ShapeDigest() != d.digest;
         // Moved to another place in the hierarchy: it may belong to another body now.
         if (!rebuild && t->parent() != d.parent) rebuild = true;
@@ -749,9 +818,9 @@ void PhysicsWorld::PreSync(float dt) {
             AttachCollider(c);
             continue;
         }
-        if (c->friction != d.friction || c->bounciness != d.bounciness) {
-            d.friction = c->friction;
-            d.bounciness = c->bounciness;
+        if (c->friction() != d.friction || c->bounciness() != d.bounciness) {
+            d.friction = c->friction();
+            d.bounciness = c->bounciness();
             if (d.object) {
                 d.object->setFriction(d.friction);
                 d.object->setRestitution(d.bounciness);
