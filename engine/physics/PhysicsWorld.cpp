@@ -251,6 +251,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     d.reportsChanges = c->ReportsChanges();
     colliders_.push_back(c);
     c->transform()->SetWatched(true);
+    SyncEveryStep(c);
     AttachCollider(c);
 }
 
@@ -288,8 +289,7 @@ void PhysicsWorld::OnTransformChanged(Transform* t) {
 
 void PhysicsWorld::SyncEveryStep(Collider* c) {
     ColliderData& d = *c->data();
-    // A collider of its own that moves with a body is placed anew every step, asleep or not.
-    bool want = d.registered && (!d.reportsChanges || (d.object && d.body));
+    bool want = d.registered && !d.reportsChanges;
     if (want == d.everyStep) return;
     d.everyStep = want;
     auto byOrder = [](const Collider* a, const Collider* b) { return a->data()->order < b->data()->order; };
@@ -335,11 +335,6 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
 
 void PhysicsWorld::AttachCollider(Collider* c) {
     ColliderData& d = *c->data();
-    struct Sync {  // whichever way it leaves: into everyStep_ when it follows a body now
-        PhysicsWorld* w;
-        Collider* c;
-        ~Sync() { w->SyncEveryStep(c); }
-    } sync{this, c};
     Transform* t = c->transform();
     d.trigger = c->isTrigger();
     d.layer = c->gameObject()->layer() & 31;
@@ -431,7 +426,6 @@ void PhysicsWorld::UnlinkCollider(Collider* c) {
     d.body = nullptr;
     d.ref.body = nullptr;
     d.childIndex = -1;
-    SyncEveryStep(c);
 }
 
 void PhysicsWorld::ReattachSubtree(GameObject* go) {

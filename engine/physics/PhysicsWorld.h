@@ -46,7 +46,7 @@ struct ColliderData {
     float friction = 0.6f, bounciness = 0.f;
     uint64_t order = 0;       // registration order: colliders are brought in step in it
     bool changed = false;     // reported a change since the last step
-    bool everyStep = false;   // looked at before every step (follows a body, or reports nothing)
+    bool everyStep = false;   // looked at before every step (its shape reads data that reports nothing)
     bool reportsChanges = true;
 };
 
@@ -199,7 +199,7 @@ private:
     Rigidbody* FindBodyFor(Collider* c) const;
     void ReattachSubtree(GameObject* go);
     static void OnTransformChanged(Transform* t);
-    void SyncEveryStep(Collider* c);     // joins or leaves everyStep_ as the collider now needs
+    void SyncEveryStep(Collider* c);     // joins or leaves everyStep_ as its registration says
     void DropFromLists(Collider* c);     // out of changed_ and everyStep_
     void BuildJoint(Joint* j);
     void DropJoint(Joint* j);
