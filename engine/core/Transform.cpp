@@ -12,12 +12,12 @@ Transform::ChangeHook g_changeHook = nullptr;
 void Transform::SetChangeHook(ChangeHook hook) { g_changeHook = hook; }
 
 void Transform::ReportChange() {
-    if (watched_ && g_changeHook) g_changeHook(this);
+    if (watcher_ && g_changeHook) g_changeHook(this);
 }
 
 void Transform::Touch() {
     version_ = ++g_versionClock;
-    if (watched_ && g_changeHook) g_changeHook(this);
+    if (watcher_ && g_changeHook) g_changeHook(this);
     for (Transform* c : children_) c->Touch();
 }
 

@@ -72,13 +72,14 @@ public:
     // Bumped on every change of this transform or of one of its parents.
     uint64_t version() const { return version_; }
 
-    // Change reports for a system that mirrors some transforms (the physics world keeps its
-    // colliders' copies in step): a watched transform passes every change of itself, of a
-    // parent or of its object's layer to the hook, before the next change can be seen.
+    // Change reports for the system that mirrors some transforms (the physics world keeps
+    // its colliders in step with them): a transform with a watcher passes every change of
+    // itself, of a parent or of its object's layer to the hook as it happens. The watcher
+    // is the system's own data (the physics world: the object's first collider).
     using ChangeHook = void (*)(Transform*);
     static void SetChangeHook(ChangeHook hook);
-    void SetWatched(bool w) { watched_ = w; }
-    bool watched() const { return watched_; }
+    void SetWatcher(void* w) { watcher_ = w; }
+    void* watcher() const { return watcher_; }
     // Tells the hook about a change that is not a transform write (the object's layer).
     void ReportChange();
 
@@ -96,7 +97,7 @@ private:
     Quat lrot_{1, 0, 0, 0};
     Vec3 lscale_{1.f};
     uint64_t version_ = 1;
-    bool watched_ = false;
+    void* watcher_ = nullptr;
     // World position and rotation as last computed, valid while `version_` is the same
     // (every change of this transform or of a parent gives it a new version).
     mutable uint64_t posVersion_ = 0, rotVersion_ = 0;

@@ -250,7 +250,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     d.order = ++nextOrder_;
     d.reportsChanges = c->ReportsChanges();
     colliders_.push_back(c);
-    c->transform()->SetWatched(true);
+    Watch(c);
     SyncEveryStep(c);
     AttachCollider(c);
 }
@@ -269,22 +269,36 @@ void PhysicsWorld::MarkChanged(Collider* c) {
     ColliderData& d = *c->data();
     if (!d.registered || d.changed) return;
     d.changed = true;
-    changed_.push_back(c);
+    changed_.emplace_back(d.order, c);
 }
 
-// A watched transform (or one above it) changed, or its object's layer: its object's
-// colliders are brought in step before the next step. An object left with no registered
-// collider stops reporting.
+// A transform with registered colliders (or one above it) changed, or its object's layer:
+// those colliders are brought in step before the next step.
 void PhysicsWorld::OnTransformChanged(Transform* t) {
-    GameObject* go = t->gameObject();
-    bool any = false;
-    if (go)
-        for (auto& comp : go->components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->data()->registered) {
-                any = true;
-                Get().MarkChanged(c);
+    PhysicsWorld& w = Get();
+    for (auto* c = static_cast<Collider*>(t->watcher()); c; c = c->data()->nextOnObject) w.MarkChanged(c);
+}
+
+void PhysicsWorld::Watch(Collider* c) {
+    Transform* t = c->transform();
+    c->data()->nextOnObject = static_cast<Collider*>(t->watcher());
+    t->SetWatcher(c);
+}
+
+void PhysicsWorld::Unwatch(Collider* c) {
+    Transform* t = c->transform();
+    ColliderData& d = *c->data();
+    auto* first = static_cast<Collider*>(t->watcher());
+    if (first == c) {
+        t->SetWatcher(d.nextOnObject);
+    } else {
+        for (Collider* p = first; p; p = p->data()->nextOnObject)
+            if (p->data()->nextOnObject == c) {
+                p->data()->nextOnObject = d.nextOnObject;
+                break;
             }
-    if (!any) t->SetWatched(false);
+    }
+    d.nextOnObject = nullptr;
 }
 
 void PhysicsWorld::SyncEveryStep(Collider* c) {
@@ -292,17 +306,18 @@ void PhysicsWorld::SyncEveryStep(Collider* c) {
     bool want = d.registered && !d.reportsChanges;
     if (want == d.everyStep) return;
     d.everyStep = want;
-    auto byOrder = [](const Collider* a, const Collider* b) { return a->data()->order < b->data()->order; };
-    if (want) everyStep_.insert(std::upper_bound(everyStep_.begin(), everyStep_.end(), c, byOrder), c);
-    else everyStep_.erase(std::remove(everyStep_.begin(), everyStep_.end(), c), everyStep_.end());
+    Ordered e{d.order, c};
+    if (want) everyStep_.insert(std::upper_bound(everyStep_.begin(), everyStep_.end(), e), e);
+    else everyStep_.erase(std::remove(everyStep_.begin(), everyStep_.end(), e), everyStep_.end());
 }
 
 void PhysicsWorld::DropFromLists(Collider* c) {
     ColliderData& d = *c->data();
     if (d.changed) {
-        changed_.erase(std::remove(changed_.begin(), changed_.end(), c), changed_.end());
+        changed_.erase(std::remove(changed_.begin(), changed_.end(), Ordered{d.order, c}), changed_.end());
         d.changed = false;
     }
+    Unwatch(c);
     SyncEveryStep(c);
 }
 
@@ -784,17 +799,17 @@ void PhysicsWorld::PreSync(float dt) {
     // differ from what Bullet holds, so a map's thousands of still colliders cost nothing.
     visit_.clear();
     if (checkAll_) {
-        visit_ = colliders_;
+        for (Collider* c : colliders_) visit_.emplace_back(c->data()->order, c);
     } else {
-        auto byOrder = [](const Collider* a, const Collider* b) { return a->data()->order < b->data()->order; };
-        std::sort(changed_.begin(), changed_.end(), byOrder);
+        std::sort(changed_.begin(), changed_.end());
         std::set_union(changed_.begin(), changed_.end(), everyStep_.begin(), everyStep_.end(),
-                       std::back_inserter(visit_), byOrder);
+                       std::back_inserter(visit_));
     }
-    for (Collider* c : changed_) c->data()->changed = false;
+    for (auto& e : changed_) e.second->data()->changed = false;
     changed_.clear();
     // Colliders: shape, trigger, layer or scale changes rebuild; moved statics follow.
-    for (Collider* c : visit_) {
+    for (const Ordered& e : visit_) {
+        Collider* c = e.second;
         ColliderData& d = *c->data();
         Transform* t = c->transform();
         uint64_t v = t->version();

@@ -45,6 +45,7 @@ struct ColliderData {
     Transform* parent = nullptr;  // to notice re-parenting
     float friction = 0.6f, bounciness = 0.f;
     uint64_t order = 0;       // registration order: colliders are brought in step in it
+    Collider* nextOnObject = nullptr;  // the registered colliders of one object, from its transform
     bool changed = false;     // reported a change since the last step
     bool everyStep = false;   // looked at before every step (its shape reads data that reports nothing)
     bool reportsChanges = true;
@@ -199,6 +200,8 @@ private:
     Rigidbody* FindBodyFor(Collider* c) const;
     void ReattachSubtree(GameObject* go);
     static void OnTransformChanged(Transform* t);
+    void Watch(Collider* c);              // into its transform's list of colliders
+    void Unwatch(Collider* c);
     void SyncEveryStep(Collider* c);     // joins or leaves everyStep_ as its registration says
     void DropFromLists(Collider* c);     // out of changed_ and everyStep_
     void BuildJoint(Joint* j);
@@ -223,9 +226,10 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::vector<Collider*> colliders_;  // registration order
-    std::vector<Collider*> changed_;    // since the last step, in the order they reported
-    std::vector<Collider*> everyStep_;  // registration order
-    std::vector<Collider*> visit_;      // scratch of PreSync
+    using Ordered = std::pair<uint64_t, Collider*>;  // registration order, collider
+    std::vector<Ordered> changed_;      // since the last step, in the order they reported
+    std::vector<Ordered> everyStep_;    // in registration order
+    std::vector<Ordered> visit_;        // scratch of PreSync
     uint64_t nextOrder_ = 0;
     bool checkAll_ = false;
     bool leanBullet_ = true;
