@@ -93,8 +93,7 @@ void PhysicsWorld::CreateWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<LayerFilter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(bt(gravity_));
@@ -795,8 +794,9 @@ void PhysicsWorld::CheckJoints() {
 
 void PhysicsWorld::PreSync(float dt) {
     // The colliders to look at: those that reported a change since the last step and those
-    // that follow a body or report nothing, in the order they registered. Nothing else can
-    // differ from what Bullet holds, so a map's thousands of still colliders cost nothing.
+    // whose shapes read data that reports nothing, in the order they registered. Nothing
+    // else can differ from what Bullet holds, so a map's thousands of still colliders cost
+    // the step nothing.
     visit_.clear();
     if (checkAll_) {
         for (Collider* c : colliders_) visit_.emplace_back(c->data()->order, c);
