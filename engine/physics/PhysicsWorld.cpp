@@ -302,7 +302,10 @@ void PhysicsWorld::Unwatch(Collider* c) {
 
 void PhysicsWorld::SyncEveryStep(Collider* c) {
     ColliderData& d = *c->data();
-    bool want = d.registered && !d.reportsChanges;
+    // A collider of its own that rides on a body (a trigger on a car) is placed anew before
+    // every step, moved or not: Bullet's broadphase keeps the order of such updates, and
+    // the contacts follow from it.
+    bool want = d.registered && (!d.reportsChanges || (d.object && d.body));
     if (want == d.everyStep) return;
     d.everyStep = want;
     Ordered e{d.order, c};
@@ -349,6 +352,11 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
 
 void PhysicsWorld::AttachCollider(Collider* c) {
     ColliderData& d = *c->data();
+    struct Sync {  // whichever way it leaves: into everyStep_ when it rides on a body now
+        PhysicsWorld* w;
+        Collider* c;
+        ~Sync() { w->SyncEveryStep(c); }
+    } sync{this, c};
     Transform* t = c->transform();
     d.trigger = c->isTrigger();
     d.layer = c->gameObject()->layer() & 31;
@@ -440,6 +448,7 @@ void PhysicsWorld::UnlinkCollider(Collider* c) {
     d.body = nullptr;
     d.ref.body = nullptr;
     d.childIndex = -1;
+    SyncEveryStep(c);
 }
 
 void PhysicsWorld::ReattachSubtree(GameObject* go) {
@@ -793,10 +802,10 @@ void PhysicsWorld::CheckJoints() {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::PreSync(float dt) {
-    // The colliders to look at: those that reported a change since the last step and those
-    // whose shapes read data that reports nothing, in the order they registered. Nothing
-    // else can differ from what Bullet holds, so a map's thousands of still colliders cost
-    // the step nothing.
+    // The colliders to look at: those that reported a change since the last step, those
+    // that ride on a body and those whose shapes read data that reports nothing, in the
+    // order they registered. Nothing else can differ from what Bullet holds, so a map's
+    // thousands of still colliders cost the step nothing.
     visit_.clear();
     if (checkAll_) {
         for (Collider* c : colliders_) visit_.emplace_back(c->data()->order, c);

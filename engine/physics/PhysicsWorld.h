@@ -47,7 +47,7 @@ struct ColliderData {
     uint64_t order = 0;       // registration order: colliders are brought in step in it
     Collider* nextOnObject = nullptr;  // the registered colliders of one object, from its transform
     bool changed = false;     // reported a change since the last step
-    bool everyStep = false;   // looked at before every step (its shape reads data that reports nothing)
+    bool everyStep = false;   // looked at before every step (rides on a body, or reads unreported data)
     bool reportsChanges = true;
 };
 
@@ -202,7 +202,7 @@ private:
     static void OnTransformChanged(Transform* t);
     void Watch(Collider* c);              // into its transform's list of colliders
     void Unwatch(Collider* c);
-    void SyncEveryStep(Collider* c);     // joins or leaves everyStep_ as its registration says
+    void SyncEveryStep(Collider* c);     // joins or leaves everyStep_ as the collider now needs
     void DropFromLists(Collider* c);     // out of changed_ and everyStep_
     void BuildJoint(Joint* j);
     void DropJoint(Joint* j);
