@@ -211,19 +211,22 @@ TEST_F(LeanAgainstPlain, ABusySceneSimulatesBitForBitAsThePlainWay) {
 }
 
 // The real thing: a flight map with its town traffic (cars that spawn and go, their sensor
-// triggers, parked and sleeping bodies, the forests), half a minute, plain against lean.
-std::vector<uint64_t> FlyMap(const char* scene, bool lean) {
+// triggers, parked and sleeping bodies, the forests), plain against lean: free flight, or a
+// mission flown by the pilot (the helicopter draws the traffic along its way).
+std::vector<uint64_t> FlyMap(const char* scene, bool lean, int mission = 0, int seconds = 30) {
     PhysicsWorld::Get().SetCheckEveryCollider(!lean);
     PhysicsWorld::Get().SetLeanBulletPasses(lean);
     EngineOptions o;
     o.headless = true;
     o.inMemoryPrefs = true;
+    o.pilot = mission != 0;
     Engine::Init(o);
     MissionLaunch::noTutorial = true;
+    MissionLaunch::requestedId = mission;
     std::vector<uint64_t> out;
     if (SceneManager::LoadSceneNow(scene)) {
-        for (int second = 0; second < 30; ++second) {
-            for (int i = 0; i < 60; ++i) Engine::Frame(1.f / 60.f);
+        for (int second = 0; second < seconds; ++second) {
+            for (int i = 0; i < 50; ++i) Engine::Frame(0.02f);
             uint64_t h = 1469598103934665603ull;
             for (Rigidbody* rb : PhysicsWorld::Get().bodies()) {
                 Vec3 p = rb->transform()->position();
@@ -235,9 +238,18 @@ std::vector<uint64_t> FlyMap(const char* scene, bool lean) {
         }
     }
     Engine::Shutdown();
+    MissionLaunch::requestedId = 0;
     PhysicsWorld::Get().SetCheckEveryCollider(false);
     PhysicsWorld::Get().SetLeanBulletPasses(true);
     return out;
+}
+
+TEST(LeanAgainstPlainOnAMap, APilotFlightThroughTheSecondMapsTrafficSimulatesBitForBit) {
+    const std::vector<uint64_t> plain = FlyMap("FreeFlight2", false, 31, 70);
+    const std::vector<uint64_t> lean = FlyMap("FreeFlight2", true, 31, 70);
+    ASSERT_EQ(plain.size(), 70u);
+    ASSERT_EQ(lean.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], lean[i]) << "first difference after " << i + 1 << " s";
 }
 
 TEST(LeanAgainstPlainOnAMap, TheFirstMapWithTrafficSimulatesBitForBit) {
