@@ -2,6 +2,7 @@
 #include "engine/core/JsonNumbers.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include "engine/physics/TerrainShape.h"
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -431,7 +432,7 @@ btCollisionShape* TerrainCollider::BuildShape(Vec3) {
     for (float& h : heightCopy_)
         if (!std::isfinite(h)) h = 0.f;
     if (maxH_ - minH_ < 1e-3f) maxH_ = minH_ + 1e-3f;
-    auto* shape = new btHeightfieldTerrainShape(res, res, heightCopy_.data(), 1.f, minH_, maxH_, 1, PHY_FLOAT, false);
+    auto* shape = new physics::TerrainShape(res, res, heightCopy_.data(), minH_, maxH_, false);
     float sx = t->size.x / float(res - 1), sz = t->size.z / float(res - 1);
     shape->setLocalScaling(btVector3(sx, 1.f, sz));
     shape->buildAccelerator();
