@@ -2,6 +2,7 @@
 #include "engine/core/JsonNumbers.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include "engine/physics/TerrainShape.h"
 #include <cmath>
 #include <cstring>
 #include "engine/core/GameObject.h"
@@ -379,8 +380,7 @@ btCollisionShape* TerrainCollider::BuildShape(Vec3) {
     // Every cell is cut from its (x, z) corner to its (x + 1, z + 1) corner, as the drawn mesh
     // and Terrain::SampleHeight cut it (Bullet's default is the other diagonal): otherwise the
     // solid ground of a twisted cell is metres off the ground one sees.
-    auto* shape = new btHeightfieldTerrainShape(res, res, heightCopy_.data(), 1.f, minH_, maxH_, 1, PHY_FLOAT,
-                                                /*flipQuadEdges=*/true);
+    auto* shape = new physics::TerrainShape(res, res, heightCopy_.data(), minH_, maxH_, /*flipQuadEdges=*/true);
     float sx = t->size.x / float(res - 1), sz = t->size.z / float(res - 1);
     shape->setLocalScaling(btVector3(sx, 1.f, sz));
     shape->buildAccelerator();
