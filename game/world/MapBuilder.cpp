@@ -21,7 +21,7 @@ namespace {
 // Bounds of what a layout may ask for (the maps are 3 km of terrain; the largest forest has a
 // few hundred trees).
 constexpr float kMaxMapExtent = 3000.f;
-constexpr float kRampLength = 3.f;      // bridge end ramps, metres along the road
+constexpr float kRampLength = 6.f;      // bridge end ramps, metres along the road
 constexpr float kRampThickness = 0.4f;
 constexpr int kMaxTreesPerForest = 5000;
 // Room left free of trees around a named place (a mission's start, pad or target).
@@ -500,7 +500,7 @@ void MapBuilder::BuildBridge(const json& b, GameObject* parent) {
         if (!(drop > 0.05f && drop < 1.f)) continue;
         const float slope = std::atan2(drop, kRampLength);
         // A few centimetres longer, tucked under the deck's end, so no gap opens at the joint.
-        const float overlap = 0.05f;
+        const float overlap = 0.3f;
         const float rampLen = std::hypot(kRampLength, drop) + overlap;
         // The top face's middle, then down the ramp's own up axis (tilted outwards) to its centre.
         const float inward = overlap * 0.5f * std::cos(slope);
