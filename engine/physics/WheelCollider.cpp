@@ -113,7 +113,10 @@ void WheelCollider::GetWorldPose(Vec3& pos, Quat& rot) const {
     WorldFrame(origin, r);
     Vec3 up = r * Vec3(0, 1, 0);
     pos = origin - up * extension_;
-    rot = r * Quaternion::AngleAxis(steerAngle, Vec3(0, 1, 0)) * Quaternion::AngleAxis(spinAngle_, Vec3(1, 0, 0));
+    // Steering about the wheel's up axis, then the spin about its axle (both unit axes).
+    const float hs = steerAngle * Mathf::Deg2Rad * 0.5f, hw = spinAngle_ * Mathf::Deg2Rad * 0.5f;
+    const Quat steer(std::cos(hs), 0.f, std::sin(hs), 0.f), spin(std::cos(hw), std::sin(hw), 0.f, 0.f);
+    rot = r * steer * spin;
 }
 
 void WheelCollider::GroundRay(Vec3& origin, Vec3& down, float& length) const {
