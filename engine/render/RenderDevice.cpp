@@ -367,6 +367,7 @@ struct RenderDevice::Program {
         std::string vsrc = header.empty() ? vs : header + vs, fsrc = header.empty() ? fs : header + fs;
         const std::string cacheInputs = BinaryCacheInputs(vsrc, fsrc);
         if (!cacheInputs.empty() && LoadBinary(cacheInputs, what)) {
+            Log::Debug("Renderer: {} program loaded from the cache", what);
             FindUniforms();
             return true;
         }
