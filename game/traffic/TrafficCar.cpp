@@ -50,6 +50,10 @@ void TrafficCar::Start() {
     }
     AimAtCurrent();
     firstLook();
+    // Spawned on a road with a turning loop it cannot get round: gone before it shows.
+    if (auto* inst = GetComponent<InstDestroyTraffic>(); inst && inst->setByTrafficManager && !TurnPointNow &&
+                                                         !CanTurnAhead(wayHolder.get(), CurrentWayPoint))
+        inst->goHide = true;
 }
 
 void TrafficCar::AimAtCurrent() {
@@ -95,8 +99,81 @@ float TrafficCar::TurningRadius() {
         else rear += z, ++nr;
     }
     const float lock = std::tan(carLighto->MaxSteerAngle() * Mathf::Deg2Rad);
-    if (nf > 0 && nr > 0 && lock > 1e-3f) turningRadius_ = std::fabs(front / float(nf) - rear / float(nr)) / lock;
+    if (nf > 0 && nr > 0) wheelbase_ = std::fabs(front / float(nf) - rear / float(nr));
+    if (lock > 1e-3f) turningRadius_ = wheelbase_ / lock;
     return turningRadius_;
+}
+
+float TrafficCar::BendSpeed(float radius, float topSpeed) {
+    if (TurningRadius() <= 0.f || !carLighto || topSpeed <= 0.f) return topSpeed;
+    const float grip = std::sqrt(bendGrip * radius);
+    // The steering the radius needs (with a tenth to spare for the aim at the waypoint),
+    // against what the car has at speed v: lock × (1 − (1 − (1 − v/top)²) × (1 − share at top)).
+    const float need = std::atan(wheelbase_ / radius) * Mathf::Rad2Deg * 1.1f;
+    const float lock = carLighto->MaxSteerAngle(), keep = carLighto->maxSpeedSteerAngle;
+    if (need >= lock) return std::min(grip, 1.f);  // tighter than it can turn: walking pace
+    const float curved = keep < 1.f ? (1.f - need / lock) / (1.f - keep) : 1.f;
+    const float share = curved >= 1.f ? 1.f : 1.f - std::sqrt(1.f - curved);
+    return std::min(grip, share * topSpeed);
+}
+
+namespace {
+// Radius of the arc a car drives through b, from a to c: the turn at b spread over the
+// mean of the two legs (a car does not turn on the spot at a waypoint; where a short leg
+// into a loop follows a long straight one, the circle through the three points would be
+// far tighter than the way it drives). Huge when they line up.
+float ArcRadius(Vec3 a3, Vec3 b3, Vec3 c3) {
+    const Vec2 a(a3.x, a3.z), b(b3.x, b3.z), c(c3.x, c3.z);
+    const float ab = glm::length(b - a), bc = glm::length(c - b);
+    if (ab < 1e-3f || bc < 1e-3f) return 1e9f;
+    const float cosT = Mathf::Clamp(glm::dot(b - a, c - b) / (ab * bc), -1.f, 1.f);
+    const float half = std::sin(std::acos(cosT) * 0.5f);
+    return half < 1e-4f ? 1e9f : (ab + bc) * 0.5f / (2.f * half);
+}
+}  // namespace
+
+bool TrafficCar::CanTurnAhead(Waypoints_Holder* h, int index) {
+    const int n = h ? h->Count() : 0;
+    if (n < 3 || TurningRadius() <= 0.f) return true;
+    for (int k = 0, j = index; k < n; ++k, j = (j + 1) % n) {
+        Waypoint* w = h->At(j);
+        Waypoint* prev = h->At((j + n - 1) % n);
+        Waypoint* next = h->At((j + 1) % n);
+        if (!w || !prev || !next || !w->Turns.empty()) break;
+        const float radius = ArcRadius(prev->transform()->position(), w->transform()->position(), next->transform()->position());
+        if (radius >= bendRadius) continue;
+        // Asked before the car has started too (its base speed is then its car's).
+        const float base = maxSpeed > 0.f ? maxSpeed : carLighto ? carLighto->maxSpeed : 0.f;
+        const float top = changeMaxSpeed ? base * std::min(w->percentspeed, next->percentspeed) / 100.f : base;
+        if (BendSpeed(radius, top) < bendCrawl) return false;
+    }
+    return true;
+}
+
+float TrafficCar::BendAhead() {
+    if (!wayHolder || !wayPoint || TurnPointNow || junction_ == Junction::Crossing) return 0.f;
+    const int n = wayHolder->Count();
+    if (n < 3) return 0.f;
+    float cap = 0.f;
+    float along = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
+    for (int k = 0, j = CurrentWayPoint; k < bendLook; ++k, j = (j + 1) % n) {
+        Waypoint* w = wayHolder->At(j);
+        Waypoint* prev = wayHolder->At((j + n - 1) % n);
+        Waypoint* next = wayHolder->At((j + 1) % n);
+        if (!w || !prev || !next || !w->Turns.empty()) break;  // the junction's own rules from there
+        const Vec3 at = w->transform()->position();
+        const float radius = ArcRadius(prev->transform()->position(), at, next->transform()->position());
+        if (radius < bendRadius) {
+            const float top = changeMaxSpeed ? maxSpeed * std::min(w->percentspeed, next->percentspeed) / 100.f : maxSpeed;
+            const float v = BendSpeed(radius, top);
+            const float here = std::sqrt(v * v + 2.f * bendBrake * (k == 0 ? 0.f : along));
+            cap = cap > 0.f ? std::min(cap, here) : here;
+        }
+        along += Vector3::Distance(at, next->transform()->position());
+    }
+    // Not below a crawl: slower, a heavy vehicle rolls back on a slope (the routes keep long
+    // vehicles away from bends they cannot take at that).
+    return cap > 0.f ? std::max(cap, bendCrawl) : 0.f;
 }
 
 int TrafficCar::PickExit(bool first) {
@@ -113,10 +190,17 @@ int TrafficCar::PickExit(bool first) {
     }
     // A bus does not take a corner tighter than it can turn: it would swing across the
     // other lanes and wedge itself in the junction. Among the exits it can take, at random.
+    // Nor into a road whose turning loop it cannot get round.
     if (exits > 1 && TurningRadius() > 0.f) {
         std::vector<int> ok;
-        for (int i = 0; i < exits; ++i)
-            if (ExitRadius(wayPoint.get(), i) >= tightTurn * turningRadius_) ok.push_back(i);
+        for (int i = 0; i < exits; ++i) {
+            if (ExitRadius(wayPoint.get(), i) < tightTurn * turningRadius_) continue;
+            Waypoint* e = wayPoint->Turns[size_t(i)].get();
+            Transform* parent = e ? e->transform()->parent() : nullptr;
+            auto* h = parent ? parent->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+            if (h && !CanTurnAhead(h, e->id < h->Count() ? e->id : 0)) continue;
+            ok.push_back(i);
+        }
         if (!ok.empty() && int(ok.size()) < exits && std::find(ok.begin(), ok.end(), k) == ok.end())
             k = ok[size_t(Random::Range(0, int(ok.size())))];
     }
@@ -215,7 +299,10 @@ void TrafficCar::UpdateCaution() {
     float floor = baseMinSpeed_;
     if (crossingJunction()) floor = std::max(floor, junctionSpeed);
     if (creeping()) floor = std::max(floor, creepSpeed);
+    const float bend = BendAhead();
+    if (bend > 0.f) floor = std::max(floor, bend);
     aiControl->cautiousMinSpeed = floor;
+    aiControl->cautiousMaxSpeed = bend;
 }
 
 void TrafficCar::OnDisable() { LeaveJunction(); }
@@ -506,6 +593,8 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("junctionLeave", &TrafficCar::junctionLeave).Field("ringTime", &TrafficCar::ringTime);
     t.Field("junctionStop", &TrafficCar::junctionStop).Field("junctionRoll", &TrafficCar::junctionRoll);
     t.Field("junctionSpeed", &TrafficCar::junctionSpeed).Field("junctionPatience", &TrafficCar::junctionPatience);
+    t.Field("bendRadius", &TrafficCar::bendRadius).Field("bendGrip", &TrafficCar::bendGrip);
+    t.Field("bendBrake", &TrafficCar::bendBrake).Field("bendLook", &TrafficCar::bendLook);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)

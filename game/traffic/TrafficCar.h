@@ -116,6 +116,27 @@ public:
     // (wheelbase over the tangent of its steering lock; 0 when unknown).
     static float ExitRadius(Waypoint* x, int k);
     float TurningRadius();
+    // Tight bends (a turning loop, a hairpin): tighter than `bendRadius` (the circle through
+    // a waypoint and its neighbours), the car takes a bend no faster than its own steering
+    // allows on that radius (the lock narrows with the speed over the top speed, which the
+    // waypoint's percentage sets) and than `bendGrip` m/s² across, and brakes for it at
+    // `bendBrake` m/s² from as far as `bendLook` waypoints ahead. In the bend it keeps that
+    // speed too, rather than crawling for the angle to its target: a long vehicle that goes
+    // faster swings wide off the road, and one that crawls holds up the queue behind it.
+    float bendRadius = 25.f;
+    float bendGrip = 3.f;
+    float bendBrake = 2.5f;
+    int bendLook = 5;
+    // The fastest the car takes a bend of `radius` metres while its top speed is `topSpeed`.
+    float BendSpeed(float radius, float topSpeed);
+    // The speed for the bends ahead (0: none near).
+    float BendAhead();
+    // Whether the car can take every bend on chain `h` from waypoint `index` up to the next
+    // junction (a small turning loop at the end of a town street is too tight for a bus) at
+    // `bendCrawl` m/s or more. Long vehicles keep out of exits onto such roads (unless the
+    // junction has no other), and one spawned on such a road fades out at once.
+    float bendCrawl = 1.5f;
+    bool CanTurnAhead(Waypoints_Holder* h, int index);
     // Seconds the car has stood still (below stuckSpeed) without a break, for the trace.
     float stoppedFor() const { return stoppedFor_; }
     // For the debug log: the instance id of the car whose way kept this one waiting last
@@ -129,6 +150,7 @@ private:
     enum class Junction { None, Waiting, Crossing };
     int PickExit(bool first);
     float turningRadius_ = -1.f;
+    float wheelbase_ = 0.f;
     void UpdateJunction();
     void LeaveJunction();
     bool JunctionWayClear() const;

@@ -25,6 +25,7 @@
 #include "game/traffic/TrafficCar.h"
 #include "game/traffic/Waypoint.h"
 #include "game/core/MissionLaunch.h"
+#include "tests/traffic/TurningLoops.h"
 
 using wf::Vec3;
 
@@ -78,12 +79,12 @@ protected:
         return {best, bestAt};
     }
     // A scripted traffic car (not the manager's) put on `h` at `index`, on the road.
-    wf::GameObject* CarOnLane(Waypoints_Holder* h, int index) {
+    wf::GameObject* CarOnLane(Waypoints_Holder* h, int index, const std::string& kind = "traffic/Car") {
         Waypoint* w = h->At(index);
         Vec3 a = w->transform()->position(), b = h->At((index + 1) % h->Count())->transform()->position();
         Vec3 d = b - a;
         d.y = 0.f;
-        wf::GameObject* car = wf::Instantiate(wf::Resources::LoadPrefab("traffic/Car"), a, wf::Quaternion::LookRotation(d));
+        wf::GameObject* car = wf::Instantiate(wf::Resources::LoadPrefab(kind), a, wf::Quaternion::LookRotation(d));
         car->GetComponent<TrafficCar>()->PlaceOnRoute(h, index);
         car->GetComponent<InstDestroyTraffic>()->SP = w->transform();
         return car;
@@ -150,6 +151,67 @@ TEST_P(OnMap, CarOnALaneStopsForABlockerAndGivesWay) {
     EXPECT_LT(std::fabs(ctl->CurrentSpeed()), 0.3f);
     EXPECT_GT(FromLane(h, car->transform()->position()), 4.f) << "pulled over off the lane";
     EXPECT_GT(car->transform()->up().y, 0.9f);
+}
+
+// Every turning loop at a road's end, driven by the longest vehicles: a bus and a truck
+// put on the lane a few waypoints before each loop they can take go round it and back
+// along the road, never farther from the lane than a car's centre may be (the trace's "off
+// the road"), and never left standing. A loop too tight for one (a small loop between the
+// houses at the end of a town street) is kept out of its routes: it fades out when it is
+// spawned on the way there. (They used to swing 5-7 m wide of loops tighter than they can
+// turn, over the verge and into the trees, or crawl to them at walking pace.)
+TEST_P(OnMap, LongVehiclesTurnInEveryLoop) {
+    mgr->maxCount = 0;
+    struct Loop {
+        Waypoints_Holder* h;
+        int first;
+    };
+    std::vector<Loop> loops;
+    for (auto& h : mgr->wayholders) {
+        const int n = h->Count();
+        for (int i = 0; i < n; ++i)
+            if (turningloops::InLoop(h.get(), i) && !turningloops::InLoop(h.get(), (i + n - 1) % n))
+                loops.push_back({h.get(), i});
+    }
+    ASSERT_GT(loops.size(), 10u);
+    for (const char* kind : {"traffic/Bus", "traffic/Truck"}) {
+        std::vector<wf::GameObject*> cars;
+        std::vector<Loop> taken;
+        for (const Loop& l : loops) {
+            const int at = (l.first - 3 + l.h->Count()) % l.h->Count();
+            wf::GameObject* car = CarOnLane(l.h, at, kind);
+            if (car->GetComponent<TrafficCar>()->CanTurnAhead(l.h, at)) {
+                cars.push_back(car);
+                taken.push_back(l);
+            } else {
+                wf::DestroyImmediate(car);
+            }
+        }
+        EXPECT_GT(taken.size() * 2, loops.size()) << kind << ": most loops are big enough for it";
+        std::vector<float> worst(cars.size(), 0.f);
+        std::vector<bool> round(cars.size(), false), gone(cars.size(), false);
+        for (int s = 0; s < 45 * 4; ++s) {
+            Play(0.25f);
+            for (size_t i = 0; i < cars.size(); ++i) {
+                // Round: heading for a waypoint of the lane back; gone on beyond it.
+                const Loop& l = taken[i];
+                auto* tc = cars[i]->GetComponent<TrafficCar>();
+                for (int k = 6; k < 8; ++k) round[i] = round[i] || tc->wayPoint.get() == l.h->At((l.first + k) % l.h->Count());
+                gone[i] = gone[i] || tc->wayHolder.get() != l.h || tc->wayPoint.get() == l.h->At((l.first + 8) % l.h->Count());
+                if (!gone[i]) worst[i] = std::max(worst[i], mgr->DistanceToLane(cars[i]->transform()->position()));
+                if (getenv("LOOPDBG2") && l.h->At(l.first)->gameObject()->name() == getenv("LOOPDBG2") && s % 2 == 0) { auto* t = tc; auto p = cars[i]->transform()->position(); printf("DBG %s t=%.1f p=%.1f,%.1f tgt=%s v=%.2f max=%.1f d=%.1f drv=%d min=%.2f cap=%.2f steer=%.1f\n", kind, s/4.f, p.x,p.z, t->wayPoint?t->wayPoint->gameObject()->name().c_str():"-", t->carLighto->CurrentSpeed(), t->carLighto->maxSpeed, mgr->DistanceToLane(p), int(t->aiControl->driving), t->aiControl->cautiousMinSpeed, t->aiControl->cautiousMaxSpeed, t->carLighto->CurrentSteerAngle()); if (auto* ck = t->Checker()) for (auto& g : ck->aiCars) if (g) printf("   sees %s layer %d at %.1f,%.1f\n", g->name().c_str(), g->layer(), g->transform()->position().x, g->transform()->position().z); }
+            }
+        }
+        for (size_t i = 0; i < cars.size(); ++i) {
+            const Loop& l = taken[i];
+            const std::string where = std::string(kind) + " round the loop at " + l.h->At(l.first)->gameObject()->name();
+            if (getenv("LOOPDBG")) { auto* t = cars[i]->GetComponent<TrafficCar>(); printf("SUM %-14s %-8s worst %5.1f round %d stood %5.1f tgt %s\n", kind, l.h->At(l.first)->gameObject()->name().c_str(), worst[i], int(round[i] || gone[i]), t->stoppedFor(), t->wayPoint ? t->wayPoint->gameObject()->name().c_str() : "-"); }
+            EXPECT_LE(worst[i], LigtoFastTraffic::kOffroad) << where;
+            EXPECT_TRUE(round[i] || gone[i]) << where << ": not round";
+        }
+        for (auto* c : cars) wf::DestroyImmediate(c);
+        Play(0.1f);
+    }
 }
 
 // The map's boats: over a minute and a half on the sea, always over water deeper than a
