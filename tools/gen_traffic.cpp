@@ -32,6 +32,9 @@ namespace {
 
 constexpr float kSpacing = 12.f;     // metres between waypoints on straight road
 constexpr float kMinRoad = 30.f;     // shorter roads get no lanes
+constexpr float kSelfGap = 6.f;      // where a ring closes: from the join to its waypoints
+constexpr float kStub = 20.f;        // road beyond its last junction too short for a loop
+constexpr float kMaxGrade = 0.3f;    // nor roads that climb more than this (rise over run)
 constexpr int kGroundLayer = 9;
 constexpr float kLoopPct = 100.f;     // speed percentage round a turning loop
 // What a turning loop keeps clear of: the world, and the wrecks and loads standing on it
@@ -295,6 +298,24 @@ bool BuildMap(int map, const std::string& outDir) {
         r.cum = {0.f};
         for (size_t i = 1; i < r.pts.size(); ++i) r.cum.push_back(r.cum.back() + glm::length(r.pts[i] - r.pts[i - 1]));
         if (r.length() < kMinRoad) continue;
+        // Too steep for the traffic (the temple road up its hill): no car climbs it from a
+        // standstill, and one that stops there rolls back down into the verge.
+        float steepest = 0.f, lastY = 0.f;
+        for (float at = 0.f; at <= r.length(); at += kSpacing) {
+            Vec2 q, dir;
+            r.At(at, q, dir);
+            wf::RaycastHit hit;
+            float y = mb->GroundY(q.x, q.y);
+            if (wf::Physics::Raycast({q.x, 800.f, q.y}, wf::Vector3::down, hit, 1600.f, 1 << kGroundLayer,
+                                     wf::QueryTriggerInteraction::Ignore))
+                y = hit.point.y;
+            if (at > 0.f) steepest = std::max(steepest, std::fabs(y - lastY) / kSpacing);
+            lastY = y;
+        }
+        if (steepest > kMaxGrade) {
+            std::printf("road %s: no lanes, too steep (%.0f %% in places)\n", r.name.c_str(), steepest * 100.f);
+            continue;
+        }
         roads.push_back(std::move(r));
     }
 
@@ -354,6 +375,21 @@ bool BuildMap(int map, const std::string& outDir) {
         if (ok) kept.push_back(n);
     }
     nodes = kept;
+    // A road that closes on itself (the ring road) runs on through where it closes: a
+    // junction of the road with itself there, whose only way on is the same lane (two turning
+    // loops at one place had the cars turn back there, across each other's loops).
+    std::set<int> selfNodes;
+    for (int i = 0; i < int(roads.size()); ++i) {
+        const Road& r = roads[size_t(i)];
+        if (glm::length(r.pts.front() - r.pts.back()) > 1.f) continue;
+        bool near = false;
+        for (auto& n : nodes)
+            for (auto& [rr, s] : n.on)
+                near |= rr == i && std::min(s, r.length() - s) < 2.f * Clearance(r) + 8.f;
+        if (near) continue;
+        selfNodes.insert(int(nodes.size()));
+        nodes.push_back({r.pts.front(), {{i, 0.f}, {i, r.length()}}});
+    }
 
     // ---- lanes: one circular chain per road
     std::vector<Chain> chains(roads.size());
@@ -372,15 +408,17 @@ bool BuildMap(int map, const std::string& outDir) {
         for (int n = 0; n < int(nodes.size()); ++n)
             for (auto& [rr, s] : nodes[size_t(n)].on)
                 if (rr == ri) {
-                    float cl = 0;
+                    float cl = selfNodes.count(n) ? kSelfGap : 0.f;
                     for (auto& [r2, s2] : nodes[size_t(n)].on)
                         if (r2 != ri) cl = std::max(cl, Clearance(roads[size_t(r2)]));
                     js.push_back({s, n, cl});
                 }
         std::sort(js.begin(), js.end(), [](const J& a, const J& b) { return a.s < b.s; });
         (void)c;
-        bool startJ = !js.empty() && js.front().s < js.front().c + 2.f;
-        bool endJ = !js.empty() && js.back().s > L - js.back().c - 2.f;
+        // A road ends at its last junction when what runs on beyond it is too short for a
+        // turning loop (one pulled back into the junction turned cars round in its mouth).
+        bool startJ = !js.empty() && js.front().s < js.front().c + 2.f + kStub;
+        bool endJ = !js.empty() && js.back().s > L - js.back().c - 2.f - kStub;
         if (js.size() == 1 && startJ && endJ) (js.front().s < L * 0.5f ? endJ : startJ) = false;
         const float o = r.laneOffset();
         Chain& ch = chains[size_t(ri)];
@@ -499,7 +537,11 @@ bool BuildMap(int map, const std::string& outDir) {
                 for (float t = a1; t >= 0.f; t -= 0.1f) lp.trace.push_back(at(c2 + Vec2(std::cos(t), std::sin(t)) * rad));
                 return lp;
             };
+            // Nor leave the level of the road's end (down a bank, into the harbour).
+            const float endY = mb->GroundY(p.x, p.y);
             auto clear = [&](const Loop& lp) {
+                for (Vec2 q : lp.trace)
+                    if (const float y = mb->GroundY(q.x, q.y); std::fabs(y - endY) > 2.f || y < waterY + 0.5f) return false;
                 for (Vec2 q : lp.trace)
                     if (wf::Physics::CheckSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f, kLoopBlockers,
                                                  wf::QueryTriggerInteraction::Ignore))
@@ -508,7 +550,7 @@ bool BuildMap(int map, const std::string& outDir) {
             };
             // The small loop of before (about 9 m) where the big one does not fit (a street
             // between houses): cars and vans turn in it; long vehicles keep out of roads that
-            // end in one (TrafficCar::CanTurnAhead).
+            // end in one (TrafficCar::CanDriveAhead).
             auto smallAt = [&](float back, float shift = 0.f) {
                 Loop lp;
                 lp.rad = 9.f;
@@ -613,10 +655,14 @@ bool BuildMap(int map, const std::string& outDir) {
             float ang = 0;
             if (glm::length(d1) > 0.1f && glm::length(d2) > 0.1f)
                 ang = std::acos(std::clamp(glm::dot(glm::normalize(d1), glm::normalize(d2)), -1.f, 1.f)) * 57.2958f;
-            float pct = std::clamp(100.f - ang * 1.3f, 35.f, 100.f);
+            // Not below 60: the drivers take tight bends at the speed their steering allows,
+            // and a low top speed narrows the steering of a long vehicle (see the loops).
+            float pct = std::clamp(100.f - ang * 1.3f, 60.f, 100.f);
             if (street) pct = std::min(pct, 60.f);
-            if (w.role == 1) pct = std::min(pct, 45.f);
-            if (w.role == 2) pct = std::min(pct, 55.f);
+            // (Where a ring closes on itself the lane just runs on.)
+            const bool self = selfNodes.count(w.node) > 0;
+            if (w.role == 1 && !self) pct = std::min(pct, 45.f);
+            if (w.role == 2 && !self) pct = std::min(pct, 55.f);
             // Round a turning loop the drivers keep to the speed at which their own
             // steering takes its radius (see TrafficCar::BendSpeed); a low percentage here
             // would only take their steering away (it narrows with the speed over the top

@@ -52,7 +52,7 @@ void TrafficCar::Start() {
     firstLook();
     // Spawned on a road with a turning loop it cannot get round: gone before it shows.
     if (auto* inst = GetComponent<InstDestroyTraffic>(); inst && inst->setByTrafficManager && !TurnPointNow &&
-                                                         !CanTurnAhead(wayHolder.get(), CurrentWayPoint))
+                                                         !CanDriveAhead(wayHolder.get(), CurrentWayPoint))
         inst->goHide = true;
 }
 
@@ -132,44 +132,66 @@ float ArcRadius(Vec3 a3, Vec3 b3, Vec3 c3) {
 }
 }  // namespace
 
-bool TrafficCar::CanTurnAhead(Waypoints_Holder* h, int index) {
+bool TrafficCar::CanDriveAhead(Waypoints_Holder* h, int index) {
     const int n = h ? h->Count() : 0;
-    if (n < 3 || TurningRadius() <= 0.f) return true;
+    if (n < 3 || turnAheadSpeed <= 0.f || TurningRadius() <= 0.f) return true;
     for (int k = 0, j = index; k < n; ++k, j = (j + 1) % n) {
         Waypoint* w = h->At(j);
         Waypoint* prev = h->At((j + n - 1) % n);
         Waypoint* next = h->At((j + 1) % n);
         if (!w || !prev || !next || !w->Turns.empty()) break;
-        const float radius = ArcRadius(prev->transform()->position(), w->transform()->position(), next->transform()->position());
+        const Vec3 a = w->transform()->position(), b = next->transform()->position();
+        const float run = std::hypot(b.x - a.x, b.z - a.z);
+        if (run > 1.f && (b.y - a.y) / run > maxClimb) {
+            if (getenv("WF_AHEAD_DEBUG")) Log::Warn("ahead {} at {}: climb {:.2f}", gameObject()->name(), w->gameObject()->name(), (b.y - a.y) / run);
+            return false;
+        }
+        const float radius = ArcRadius(prev->transform()->position(), a, b);
         if (radius >= bendRadius) continue;
         // Asked before the car has started too (its base speed is then its car's).
         const float base = maxSpeed > 0.f ? maxSpeed : carLighto ? carLighto->maxSpeed : 0.f;
         const float top = changeMaxSpeed ? base * std::min(w->percentspeed, next->percentspeed) / 100.f : base;
-        if (BendSpeed(radius, top) < bendCrawl) return false;
+        if (BendSpeed(radius, top) < turnAheadSpeed) {
+            if (getenv("WF_AHEAD_DEBUG")) Log::Warn("ahead {} at {}: radius {:.1f} top {:.1f} speed {:.2f}", gameObject()->name(), w->gameObject()->name(), radius, top, BendSpeed(radius, top));
+            return false;
+        }
     }
     return true;
 }
 
 float TrafficCar::BendAhead() {
-    if (!wayHolder || !wayPoint || TurnPointNow || junction_ == Junction::Crossing) return 0.f;
+    if (!wayHolder || !wayPoint) return 0.f;
     const int n = wayHolder->Count();
     if (n < 3) return 0.f;
     float cap = 0.f;
+    auto bend = [&](Waypoint* a, Waypoint* b, Waypoint* c, float pct, float dist) {
+        if (!a || !b || !c) return;
+        const float radius = ArcRadius(a->transform()->position(), b->transform()->position(), c->transform()->position());
+        if (radius >= bendRadius) return;
+        const float v = BendSpeed(radius, changeMaxSpeed ? maxSpeed * pct / 100.f : maxSpeed);
+        const float here = std::sqrt(v * v + 2.f * bendBrake * dist);
+        cap = cap > 0.f ? std::min(cap, here) : here;
+    };
+    // The bend the car is still in: round the waypoint it has just left for this one, or,
+    // out of a junction, round the junction waypoint (a loop may run straight into one).
+    if (TurnPointNow) {
+        Waypoint* x = junctionAt_.get();
+        Transform* parent = x ? x->transform()->parent() : nullptr;
+        auto* own = parent ? parent->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+        if (own && own->Count() > 1)
+            bend(own->At((x->id - 2 + own->Count()) % own->Count()), x, wayPoint.get(), wayPoint->percentspeed, 0.f);
+    } else if (Waypoint* last = wayHolder->At((CurrentWayPoint + n - 1) % n); last && last->Turns.empty()) {
+        bend(wayHolder->At((CurrentWayPoint + n - 2) % n), last, wayPoint.get(), wayPoint->percentspeed, 0.f);
+    }
+    // And those ahead, braking for them in time, up to the next junction (its own rules
+    // from there).
     float along = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
     for (int k = 0, j = CurrentWayPoint; k < bendLook; ++k, j = (j + 1) % n) {
         Waypoint* w = wayHolder->At(j);
-        Waypoint* prev = wayHolder->At((j + n - 1) % n);
         Waypoint* next = wayHolder->At((j + 1) % n);
-        if (!w || !prev || !next || !w->Turns.empty()) break;  // the junction's own rules from there
-        const Vec3 at = w->transform()->position();
-        const float radius = ArcRadius(prev->transform()->position(), at, next->transform()->position());
-        if (radius < bendRadius) {
-            const float top = changeMaxSpeed ? maxSpeed * std::min(w->percentspeed, next->percentspeed) / 100.f : maxSpeed;
-            const float v = BendSpeed(radius, top);
-            const float here = std::sqrt(v * v + 2.f * bendBrake * (k == 0 ? 0.f : along));
-            cap = cap > 0.f ? std::min(cap, here) : here;
-        }
-        along += Vector3::Distance(at, next->transform()->position());
+        if (!w || !next || !w->Turns.empty()) break;
+        bend(wayHolder->At((j + n - 1) % n), w, next, std::min(w->percentspeed, next->percentspeed), k == 0 ? 0.f : along);
+        along += Vector3::Distance(w->transform()->position(), next->transform()->position());
     }
     // Not below a crawl: slower, a heavy vehicle rolls back on a slope (the routes keep long
     // vehicles away from bends they cannot take at that).
@@ -194,11 +216,15 @@ int TrafficCar::PickExit(bool first) {
     if (exits > 1 && TurningRadius() > 0.f) {
         std::vector<int> ok;
         for (int i = 0; i < exits; ++i) {
-            if (ExitRadius(wayPoint.get(), i) < tightTurn * turningRadius_) continue;
+            // (Turned at the speed its steering allows there, for a long vehicle.)
+            const float arc = ExitRadius(wayPoint.get(), i);
+            if (arc < tightTurn * turningRadius_) continue;
+            const float top = changeMaxSpeed ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
+            if (turnAheadSpeed > 0.f && arc < bendRadius && BendSpeed(arc, top) < turnAheadSpeed) continue;
             Waypoint* e = wayPoint->Turns[size_t(i)].get();
             Transform* parent = e ? e->transform()->parent() : nullptr;
             auto* h = parent ? parent->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
-            if (h && !CanTurnAhead(h, e->id < h->Count() ? e->id : 0)) continue;
+            if (h && !CanDriveAhead(h, e->id < h->Count() ? e->id : 0)) continue;
             ok.push_back(i);
         }
         if (!ok.empty() && int(ok.size()) < exits && std::find(ok.begin(), ok.end(), k) == ok.end())
@@ -299,8 +325,10 @@ void TrafficCar::UpdateCaution() {
     float floor = baseMinSpeed_;
     if (crossingJunction()) floor = std::max(floor, junctionSpeed);
     if (creeping()) floor = std::max(floor, creepSpeed);
+    // In a tight bend at the speed it can take it: neither crawling for the angle to its
+    // target nor, across a junction, at more than it can steer.
     const float bend = BendAhead();
-    if (bend > 0.f) floor = std::max(floor, bend);
+    if (bend > 0.f) floor = bend;
     aiControl->cautiousMinSpeed = floor;
     aiControl->cautiousMaxSpeed = bend;
 }
@@ -595,6 +623,8 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("junctionSpeed", &TrafficCar::junctionSpeed).Field("junctionPatience", &TrafficCar::junctionPatience);
     t.Field("bendRadius", &TrafficCar::bendRadius).Field("bendGrip", &TrafficCar::bendGrip);
     t.Field("bendBrake", &TrafficCar::bendBrake).Field("bendLook", &TrafficCar::bendLook);
+    t.Field("bendCrawl", &TrafficCar::bendCrawl).Field("turnAheadSpeed", &TrafficCar::turnAheadSpeed);
+    t.Field("maxClimb", &TrafficCar::maxClimb);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)

@@ -124,19 +124,24 @@ public:
     // speed too, rather than crawling for the angle to its target: a long vehicle that goes
     // faster swings wide off the road, and one that crawls holds up the queue behind it.
     float bendRadius = 25.f;
-    float bendGrip = 3.f;
-    float bendBrake = 2.5f;
+    float bendGrip = 4.f;
+    float bendBrake = 3.5f;
     int bendLook = 5;
     // The fastest the car takes a bend of `radius` metres while its top speed is `topSpeed`.
     float BendSpeed(float radius, float topSpeed);
     // The speed for the bends ahead (0: none near).
     float BendAhead();
-    // Whether the car can take every bend on chain `h` from waypoint `index` up to the next
-    // junction (a small turning loop at the end of a town street is too tight for a bus) at
-    // `bendCrawl` m/s or more. Long vehicles keep out of exits onto such roads (unless the
-    // junction has no other), and one spawned on such a road fades out at once.
+    // Whether the car can climb every slope on chain `h` from waypoint `index` up to the
+    // next junction (no steeper than `maxClimb`, rise over run: a loaded bus stalls and rolls
+    // back on the temple hill) and take every bend there (a small turning loop at the end of a
+    // town street is too tight for a bus) at `turnAheadSpeed` m/s or more (0: any road will
+    // do, as for cars and vans, which turn in every loop). Long vehicles keep out of exits
+    // onto such roads (unless the junction has no other), and one spawned on such a road fades
+    // out at once. In a bend the car never aims below `bendCrawl`.
+    float turnAheadSpeed = 0.f;
+    float maxClimb = 1.f;
     float bendCrawl = 1.5f;
-    bool CanTurnAhead(Waypoints_Holder* h, int index);
+    bool CanDriveAhead(Waypoints_Holder* h, int index);
     // Seconds the car has stood still (below stuckSpeed) without a break, for the trace.
     float stoppedFor() const { return stoppedFor_; }
     // For the debug log: the instance id of the car whose way kept this one waiting last

@@ -10,7 +10,7 @@ namespace turningloops {
 inline float Across(wf::Vec3 a, wf::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // True when waypoint i of h lies inside a turning loop (strictly between the last waypoint
-// of the lane out and the first of the lane back, none of them a junction's).
+// of the lane out and the first of the lane back, with no junction between).
 inline bool InLoop(Waypoints_Holder* h, int i) {
     const int n = h->Count();
     if (n < 8) return false;
@@ -21,7 +21,7 @@ inline bool InLoop(Waypoints_Holder* h, int i) {
             // metres apart all along it).
             if (Across(at(e), at(r)) > 8.f || Across(at(e + 1), at(r - 1)) <= 8.f) continue;
             bool junction = false;  // a road's end at a junction: the lanes meet there too
-            for (int k = e; k <= r; ++k) junction = junction || !h->At(((k % n) + n) % n)->Turns.empty();
+            for (int k = e + 1; k < r; ++k) junction = junction || !h->At(((k % n) + n) % n)->Turns.empty();
             if (junction) continue;
             wf::Vec3 in = at(e) - at(e - 1), out = at(r + 1) - at(r);
             in.y = out.y = 0.f;

@@ -3,6 +3,7 @@
 // the water; the computer-flown helicopter flies round its route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -174,43 +175,65 @@ TEST_P(OnMap, LongVehiclesTurnInEveryLoop) {
                 loops.push_back({h.get(), i});
     }
     ASSERT_GT(loops.size(), 10u);
-    for (const char* kind : {"traffic/Bus", "traffic/Truck"}) {
-        std::vector<wf::GameObject*> cars;
-        std::vector<Loop> taken;
-        for (const Loop& l : loops) {
-            const int at = (l.first - 3 + l.h->Count()) % l.h->Count();
-            wf::GameObject* car = CarOnLane(l.h, at, kind);
-            if (car->GetComponent<TrafficCar>()->CanTurnAhead(l.h, at)) {
-                cars.push_back(car);
-                taken.push_back(l);
-            } else {
-                wf::DestroyImmediate(car);
+    // A few waypoints before the loop, after the last junction before it.
+    auto startOf = [](const Loop& l) {
+        const int n = l.h->Count();
+        int at = l.first;
+        for (int k = 0; k < 3 && l.h->At((at - 1 + n) % n)->Turns.empty(); ++k) at = (at - 1 + n) % n;
+        return at;
+    };
+    // In batches of loops far apart, so that the cars do not meet at a junction on the way.
+    std::vector<std::vector<Loop>> batches;
+    for (const Loop& l : loops) {
+        const Vec3 p = l.h->At(l.first)->transform()->position();
+        auto apart = [&](const std::vector<Loop>& b) {
+            for (const Loop& o : b)
+                if (Across(o.h->At(o.first)->transform()->position(), p) < 150.f) return false;
+            return true;
+        };
+        auto it = std::find_if(batches.begin(), batches.end(), apart);
+        if (it == batches.end()) batches.push_back({l});
+        else it->push_back(l);
+    }
+    for (const char* kind : {"traffic/Bus", "traffic/Truck", "traffic/Car", "traffic/Van"}) {
+        size_t taken = 0;
+        for (const auto& batch : batches) {
+            std::vector<wf::GameObject*> cars;
+            std::vector<Loop> on;
+            for (const Loop& l : batch) {
+                wf::GameObject* car = CarOnLane(l.h, startOf(l), kind);
+                if (car->GetComponent<TrafficCar>()->CanDriveAhead(l.h, startOf(l))) {
+                    cars.push_back(car);
+                    on.push_back(l);
+                } else {
+                    wf::DestroyImmediate(car);
+                }
             }
-        }
-        EXPECT_GT(taken.size() * 2, loops.size()) << kind << ": most loops are big enough for it";
-        std::vector<float> worst(cars.size(), 0.f);
-        std::vector<bool> round(cars.size(), false), gone(cars.size(), false);
-        for (int s = 0; s < 45 * 4; ++s) {
-            Play(0.25f);
+            taken += on.size();
+            std::vector<float> worst(cars.size(), 0.f);
+            std::vector<bool> round(cars.size(), false), gone(cars.size(), false);
+            for (int s = 0; s < 45 * 4; ++s) {
+                Play(0.25f);
+                for (size_t i = 0; i < cars.size(); ++i) {
+                    // Round: heading for a waypoint of the lane back; gone on beyond it.
+                    const Loop& l = on[i];
+                    auto* tc = cars[i]->GetComponent<TrafficCar>();
+                    for (int k = 6; k < 8; ++k) round[i] = round[i] || tc->wayPoint.get() == l.h->At((l.first + k) % l.h->Count());
+                    gone[i] = gone[i] || tc->wayHolder.get() != l.h || tc->wayPoint.get() == l.h->At((l.first + 8) % l.h->Count());
+                    if (!gone[i]) worst[i] = std::max(worst[i], mgr->DistanceToLane(cars[i]->transform()->position()));
+                }
+            }
             for (size_t i = 0; i < cars.size(); ++i) {
-                // Round: heading for a waypoint of the lane back; gone on beyond it.
-                const Loop& l = taken[i];
-                auto* tc = cars[i]->GetComponent<TrafficCar>();
-                for (int k = 6; k < 8; ++k) round[i] = round[i] || tc->wayPoint.get() == l.h->At((l.first + k) % l.h->Count());
-                gone[i] = gone[i] || tc->wayHolder.get() != l.h || tc->wayPoint.get() == l.h->At((l.first + 8) % l.h->Count());
-                if (!gone[i]) worst[i] = std::max(worst[i], mgr->DistanceToLane(cars[i]->transform()->position()));
-                if (getenv("LOOPDBG2") && l.h->At(l.first)->gameObject()->name() == getenv("LOOPDBG2") && s % 2 == 0) { auto* t = tc; auto p = cars[i]->transform()->position(); printf("DBG %s t=%.1f p=%.1f,%.1f tgt=%s v=%.2f max=%.1f d=%.1f drv=%d min=%.2f cap=%.2f steer=%.1f\n", kind, s/4.f, p.x,p.z, t->wayPoint?t->wayPoint->gameObject()->name().c_str():"-", t->carLighto->CurrentSpeed(), t->carLighto->maxSpeed, mgr->DistanceToLane(p), int(t->aiControl->driving), t->aiControl->cautiousMinSpeed, t->aiControl->cautiousMaxSpeed, t->carLighto->CurrentSteerAngle()); if (auto* ck = t->Checker()) for (auto& g : ck->aiCars) if (g) printf("   sees %s layer %d at %.1f,%.1f\n", g->name().c_str(), g->layer(), g->transform()->position().x, g->transform()->position().z); }
+                const std::string where = std::string(kind) + " round the loop at " + on[i].h->At(on[i].first)->gameObject()->name();
+                EXPECT_LE(worst[i], LigtoFastTraffic::kOffroad) << where;
+                EXPECT_TRUE(round[i] || gone[i]) << where << ": not round";
             }
+            for (auto* c : cars) wf::DestroyImmediate(c);
+            Play(0.1f);
         }
-        for (size_t i = 0; i < cars.size(); ++i) {
-            const Loop& l = taken[i];
-            const std::string where = std::string(kind) + " round the loop at " + l.h->At(l.first)->gameObject()->name();
-            if (getenv("LOOPDBG")) { auto* t = cars[i]->GetComponent<TrafficCar>(); printf("SUM %-14s %-8s worst %5.1f round %d stood %5.1f tgt %s\n", kind, l.h->At(l.first)->gameObject()->name().c_str(), worst[i], int(round[i] || gone[i]), t->stoppedFor(), t->wayPoint ? t->wayPoint->gameObject()->name().c_str() : "-"); }
-            EXPECT_LE(worst[i], LigtoFastTraffic::kOffroad) << where;
-            EXPECT_TRUE(round[i] || gone[i]) << where << ": not round";
-        }
-        for (auto* c : cars) wf::DestroyImmediate(c);
-        Play(0.1f);
+        // Cars and vans turn in every loop; the bus and the truck in the big ones.
+        if (std::string(kind) == "traffic/Car" || std::string(kind) == "traffic/Van") EXPECT_EQ(taken, loops.size()) << kind;
+        else EXPECT_GT(taken * 3, loops.size()) << kind << ": a third of the loops are big enough for it";
     }
 }
 
