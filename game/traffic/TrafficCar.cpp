@@ -186,9 +186,17 @@ float TrafficCar::BendAhead() {
     // And those ahead, braking for them in time, up to the next junction (its own rules
     // from there).
     float along = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
+    lineCap_ = 0.f;
     for (int k = 0, j = CurrentWayPoint; k < bendLook; ++k, j = (j + 1) % n) {
         Waypoint* w = wayHolder->At(j);
         Waypoint* next = wayHolder->At((j + 1) % n);
+        if (w && !w->Turns.empty() && junction_ != Junction::Crossing && !TurnPointNow) {
+            // A junction ahead, its way not granted yet: no faster than lets it stop at the
+            // line (it asks only junctionAsk out; from full speed it stood in the junction's
+            // mouth, where the turning cars swept it aside).
+            const float line = std::max(0.f, along - halfLength_ - junctionStop);
+            lineCap_ = std::sqrt(junctionRoll * junctionRoll + 2.f * bendBrake * line);
+        }
         if (!w || !next || !w->Turns.empty()) break;
         bend(wayHolder->At((j + n - 1) % n), w, next, std::min(w->percentspeed, next->percentspeed), k == 0 ? 0.f : along);
         along += Vector3::Distance(w->transform()->position(), next->transform()->position());
@@ -329,8 +337,10 @@ void TrafficCar::UpdateCaution() {
     // target nor, across a junction, at more than it can steer.
     const float bend = BendAhead();
     if (bend > 0.f) floor = bend;
+    float cap = bend;
+    if (lineCap_ > 0.f) cap = cap > 0.f ? std::min(cap, lineCap_) : lineCap_, floor = std::min(floor, cap);
     aiControl->cautiousMinSpeed = floor;
-    aiControl->cautiousMaxSpeed = bend;
+    aiControl->cautiousMaxSpeed = cap;
 }
 
 void TrafficCar::OnDisable() { LeaveJunction(); }
@@ -660,7 +670,11 @@ bool AIChecker::OnlyAt(const Waypoint* junction) const {
     for (size_t i = 0; i < aiCars.size(); ++i) {
         if (!aiCars[i]) continue;
         auto* other = CarIn(i);
-        if (!other || other == trafficCar.get() || other->junctionAt_.get() != junction) return false;
+        // (Or crossing it from another lane: the car behind it would otherwise ask only once
+        // it is out of the way, too close to stop at its line, and stand in the mouth of the
+        // junction, where the turning cars sweep.)
+        if (!other || other == trafficCar.get()) return false;
+        if (other->junctionAt_.get() != junction && !other->crossingJunction()) return false;
     }
     return true;
 }

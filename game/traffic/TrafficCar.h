@@ -155,6 +155,7 @@ private:
     enum class Junction { None, Waiting, Crossing };
     int PickExit(bool first);
     float turningRadius_ = -1.f;
+    float lineCap_ = 0.f;  // speed to stop at the line of the junction ahead (0: none)
     float wheelbase_ = 0.f;
     void UpdateJunction();
     void LeaveJunction();
@@ -211,7 +212,8 @@ public:
     // Something in the sensor stops the car: anything but, for a car crossing a junction,
     // cars standing in the other lanes' mouths waiting for their way across.
     bool Holds() const;
-    // Everything in the sensor is a traffic car waiting for or crossing `junction`.
+    // Everything in the sensor is a traffic car waiting for or crossing `junction`, or
+    // crossing a junction from another lane.
     bool OnlyAt(const Waypoint* junction) const;
     // Clips played so far (horn blasts), for tests and the trace.
     int beeps() const { return beeps_; }

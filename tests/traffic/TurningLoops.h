@@ -17,9 +17,9 @@ inline bool InLoop(Waypoints_Holder* h, int i) {
     auto at = [&](int k) { return h->At(((k % n) + n) % n)->transform()->position(); };
     for (int e = i - 10; e < i; ++e)
         for (int r = i + 1; r <= e + 11; ++r) {
-            // The lanes meet again (the innermost such pair: the road's two lanes run a few
+            // The lanes meet again (within a dozen waypoints: the road's two lanes run a few
             // metres apart all along it).
-            if (Across(at(e), at(r)) > 8.f || Across(at(e + 1), at(r - 1)) <= 8.f) continue;
+            if (Across(at(e), at(r)) > 8.f) continue;
             bool junction = false;  // a road's end at a junction: the lanes meet there too
             for (int k = e + 1; k < r; ++k) junction = junction || !h->At(((k % n) + n) % n)->Turns.empty();
             if (junction) continue;

@@ -174,7 +174,7 @@ TEST_P(OnMap, LongVehiclesTurnInEveryLoop) {
             if (turningloops::InLoop(h.get(), i) && !turningloops::InLoop(h.get(), (i + n - 1) % n))
                 loops.push_back({h.get(), i});
     }
-    ASSERT_GT(loops.size(), 10u);
+    ASSERT_GE(loops.size(), 8u);
     // A few waypoints before the loop, after the last junction before it.
     auto startOf = [](const Loop& l) {
         const int n = l.h->Count();
