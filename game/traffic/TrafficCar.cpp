@@ -555,6 +555,19 @@ void TrafficCar::UpdateStuck(float dt) {
     LookUp();
     InstDestroyTraffic* inst = inst_.get();
     if (!inst || !inst->setByTrafficManager || !inst->fullInst || inst->goHide) return;
+    // Turned round (pushed aside by a long vehicle turning in at a junction): it would only
+    // make its U-turn across the verge to get back to its lane; it fades out instead.
+    if (wayPoint) {
+        Vec3 to = wayPoint->transform()->position() - transform()->position(), f = transform()->forward();
+        to.y = f.y = 0.f;
+        const float m = Vector3::Magnitude(to) * Vector3::Magnitude(f);
+        turnedFor_ = m > 1e-3f && Vector3::Dot(to, f) < -0.5f * m ? turnedFor_ + dt : 0.f;
+        if (turnedFor_ > turnedTime) {
+            inst->goHide = true;
+            ++stuckRemoved;
+            return;
+        }
+    }
     bool waiting = stoppedFor_ > 0.f;
     bool ring = false;
     if (waiting) {

@@ -74,6 +74,9 @@ public:
     // lane for the rest of the flight.
     // Scripted cars (not spawned by the manager) are left alone: missions own them.
     float stuckTime = 12.f;
+    // Seconds a car of the manager may face away from its target (more than 120°, turned
+    // round) before it fades out, counted as stuck.
+    float turnedTime = 1.f;
     float stuckSpeed = 0.5f;
     float standRadius = 1.5f;
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
@@ -188,6 +191,7 @@ private:
     bool lookedUp_ = false;
     void LookUp();
     float stuckLimit_ = -1.f;
+    float turnedFor_ = 0.f;
     bool stuckRing_ = false;
     float heldFor_ = 0.f;
     float creepLeft_ = 0.f;

@@ -58,12 +58,8 @@ TEST_P(CliTraffic, TrafficStaysOnTheRoadsAndKeepsMoving) {
     fs::remove_all(dir);
 }
 
-// (On the first map other seeds still show, now and then, a car a metre or so beyond the
-// mark where the start road's loop runs back into the lane, or one pushed aside by a car
-// turning in at the start road's junction: docs/traffic.md.)
 INSTANTIATE_TEST_SUITE_P(BothMaps, CliTraffic,
-                         ::testing::Values(std::make_tuple("FreeFlight1", 2), std::make_tuple("FreeFlight2", 1),
-                                           std::make_tuple("FreeFlight2", 2), std::make_tuple("FreeFlight2", 3)),
+                         ::testing::Combine(::testing::Values("FreeFlight1", "FreeFlight2"), ::testing::Values(1, 2, 3)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) + "_seed" + std::to_string(std::get<1>(info.param));
                          });

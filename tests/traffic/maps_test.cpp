@@ -233,7 +233,7 @@ TEST_P(OnMap, LongVehiclesTurnInEveryLoop) {
         }
         // Cars and vans turn in every loop; the bus and the truck in the big ones.
         if (std::string(kind) == "traffic/Car" || std::string(kind) == "traffic/Van") EXPECT_EQ(taken, loops.size()) << kind;
-        else EXPECT_GT(taken * 3, loops.size()) << kind << ": a third of the loops are big enough for it";
+        else EXPECT_GE(taken * 3, loops.size()) << kind << ": a third of the loops are big enough for it";
     }
 }
 
