@@ -50,7 +50,7 @@ void BuildWorld(int cars) {
         c->SetLayer(8);
         c->transform()->SetParent(heli->transform(), false);
         c->transform()->SetLocalPosition(p[0]);
-        c->AddComponent<BoxCollider>()->size = p[1];
+        c->AddComponent<BoxCollider>()->SetSize(p[1]);
     }
 
     for (int i = 0; i < cars; ++i) {
@@ -60,7 +60,7 @@ void BuildWorld(int cars) {
         GameObject* car = GameObject::Create("Car");
         car->transform()->SetPosition(pos);
         car->transform()->SetRotation(Quaternion::Euler(0, -a * 57.3f, 0));
-        car->AddComponent<BoxCollider>()->size = {1.8f, 0.6f, 4.f};
+        car->AddComponent<BoxCollider>()->SetSize({1.8f, 0.6f, 4.f});
         Rigidbody* cb = car->AddComponent<Rigidbody>();
         cb->mass = 1000;
         cb->SetCenterOfMass({0, -0.2f, 0});

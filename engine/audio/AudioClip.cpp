@@ -17,6 +17,14 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
     data_.resize(data_.size() - data_.size() % size_t(channels_));
 }
 
+AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<int16_t> samples)
+    : name_(std::move(name)), channels_(channels), frequency_(frequency), pcm16_(std::move(samples)) {
+    if (channels_ < 1) channels_ = 1;
+    if (channels_ > 2) channels_ = 2;
+    if (frequency_ <= 0) frequency_ = 22050;
+    pcm16_.resize(pcm16_.size() - pcm16_.size() % size_t(channels_));
+}
+
 std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int channels, int frequency,
                                              std::vector<float> samples) {
     if (channels < 1 || channels > 2 || frequency <= 0) {
@@ -40,6 +48,13 @@ std::shared_ptr<AudioClip> AudioClip::FromWavMemory(const std::string& name, con
         return nullptr;
     }
     int outChannels = spec.channels >= 2 ? 2 : 1;
+    if (spec.format == AUDIO_S16SYS && spec.channels == outChannels && spec.freq > 0) {
+        // Kept as they are.
+        std::vector<int16_t> pcm(len / sizeof(int16_t));
+        std::memcpy(pcm.data(), buf, pcm.size() * sizeof(int16_t));
+        SDL_FreeWAV(buf);
+        return std::make_shared<AudioClip>(name, outChannels, spec.freq, std::move(pcm));
+    }
     SDL_AudioCVT cvt;
     int rc = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
                                Uint8(outChannels), spec.freq);

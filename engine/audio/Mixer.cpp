@@ -55,7 +55,6 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
     if (v.pitch <= 0) return;  // a stalled voice holds its place, silent
     const double step = double(c.frequency()) / double(rate_) * double(v.pitch);
     const int ch = c.channels();
-    const float* data = c.data().data();
 
     float pan = std::clamp(v.pan, -1.f, 1.f);
     float g = std::max(0.f, v.gain);
@@ -90,34 +89,36 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
     float gl = v.lastLeft, gr = v.lastRight;
 
     double pos = v.position;
-    for (int k = start; k < frames; ++k) {
-        if (pos >= len) {
-            if (!v.loop) {
-                v.playing = false;
-                pos = 0;
-                break;
+    auto mix = [&](const auto* data, float scale) {
+        for (int k = start; k < frames; ++k) {
+            if (pos >= len) {
+                if (!v.loop) {
+                    v.playing = false;
+                    pos = 0;
+                    break;
+                }
+                pos = std::fmod(pos, double(len));
             }
-            pos = std::fmod(pos, double(len));
-        }
-        gl += dL;
-        gr += dR;
-        if (out) {
+            gl += dL;
+            gr += dR;
             int i0 = int(pos);
             float t = float(pos - i0);
             int i1 = i0 + 1;
             bool past = i1 >= len;
             if (past) i1 = v.loop ? 0 : -1;
-            float l0 = data[size_t(i0) * ch];
-            float r0 = data[size_t(i0) * ch + (ch - 1)];
-            float l1 = i1 >= 0 ? data[size_t(i1) * ch] : 0.f;
-            float r1 = i1 >= 0 ? data[size_t(i1) * ch + (ch - 1)] : 0.f;
+            float l0 = float(data[size_t(i0) * ch]) * scale;
+            float r0 = float(data[size_t(i0) * ch + (ch - 1)]) * scale;
+            float l1 = i1 >= 0 ? float(data[size_t(i1) * ch]) * scale : 0.f;
+            float r1 = i1 >= 0 ? float(data[size_t(i1) * ch + (ch - 1)]) * scale : 0.f;
             float l = l0 + (l1 - l0) * t;
             float r = r0 + (r1 - r0) * t;
             out[size_t(k) * 2] += l * gl;
             out[size_t(k) * 2 + 1] += r * gr;
+            pos += step;
         }
-        pos += step;
-    }
+    };
+    if (c.pcm16().empty()) mix(c.data().data(), 1.f);
+    else mix(c.pcm16().data(), AudioClip::kPcm16Scale);
     finish(pos);
 }
 

@@ -22,7 +22,10 @@ GameObject* GameObject::Create(const std::string& name) {
     return raw;
 }
 
-void GameObject::SetLayer(int l) { layer_ = l < 0 ? 0 : (l > 31 ? 31 : l); }
+void GameObject::SetLayer(int l) {
+    layer_ = l < 0 ? 0 : (l > 31 ? 31 : l);
+    transform_->ReportChange();
+}
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;

@@ -272,11 +272,15 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         FieldInfo f;
         f.name = name;
+        // A type that keeps state derived from its fields hears of every write through here
+        // (`OnFieldsWritten`), wherever it comes from: scene data, templates, animation.
         f.read = [member](Component* c, const json& j, LoadContext& ctx) {
             reflect::ReadValue(j, static_cast<T*>(c)->*member, ctx);
+            if constexpr (requires(T& x) { x.OnFieldsWritten(); }) static_cast<T*>(c)->OnFieldsWritten();
         };
         f.copy = [member](Component* d, const Component* s, const CloneMap& m) {
             reflect::CopyValue(static_cast<T*>(d)->*member, static_cast<const T*>(s)->*member, m);
+            if constexpr (requires(T& x) { x.OnFieldsWritten(); }) static_cast<T*>(d)->OnFieldsWritten();
         };
         f.write = [member](const Component* c) { return reflect::WriteValue(static_cast<const T*>(c)->*member); };
         info_.fields.push_back(std::move(f));

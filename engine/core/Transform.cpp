@@ -6,10 +6,18 @@
 namespace wf {
 namespace {
 uint64_t g_versionClock = 1;
+Transform::ChangeHook g_changeHook = nullptr;
+}
+
+void Transform::SetChangeHook(ChangeHook hook) { g_changeHook = hook; }
+
+void Transform::ReportChange() {
+    if (watcher_ && g_changeHook) g_changeHook(this);
 }
 
 void Transform::Touch() {
     version_ = ++g_versionClock;
+    if (watcher_ && g_changeHook) g_changeHook(this);
     for (Transform* c : children_) c->Touch();
 }
 

@@ -72,6 +72,17 @@ public:
     // Bumped on every change of this transform or of one of its parents.
     uint64_t version() const { return version_; }
 
+    // Change reports for the system that mirrors some transforms (the physics world keeps
+    // its colliders in step with them): a transform with a watcher passes every change of
+    // itself, of a parent or of its object's layer to the hook as it happens. The watcher
+    // is the system's own data (the physics world: the object's first collider).
+    using ChangeHook = void (*)(Transform*);
+    static void SetChangeHook(ChangeHook hook);
+    void SetWatcher(void* w) { watcher_ = w; }
+    void* watcher() const { return watcher_; }
+    // Tells the hook about a change that is not a transform write (the object's layer).
+    void ReportChange();
+
 private:
     friend class GameObject;
     friend class SceneRuntime;
@@ -86,6 +97,7 @@ private:
     Quat lrot_{1, 0, 0, 0};
     Vec3 lscale_{1.f};
     uint64_t version_ = 1;
+    void* watcher_ = nullptr;
     // World position and rotation as last computed, valid while `version_` is the same
     // (every change of this transform or of a parent gives it a new version).
     mutable uint64_t posVersion_ = 0, rotVersion_ = 0;

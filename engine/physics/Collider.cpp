@@ -2,8 +2,10 @@
 #include "engine/core/JsonNumbers.h"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include "engine/physics/TerrainShape.h"
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -43,9 +45,39 @@ Collider::~Collider() {
 }
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
-    t.Field("isTrigger", &Collider::isTrigger);
-    t.Field("friction", &Collider::friction);
-    t.Field("bounciness", &Collider::bounciness);
+    t.Field("isTrigger", &Collider::isTrigger_);
+    t.Field("friction", &Collider::friction_);
+    t.Field("bounciness", &Collider::bounciness_);
+}
+
+void Collider::Changed() {
+    if (data_ && data_->registered) PhysicsWorld::Get().MarkChanged(this);
+}
+
+// Each setter reports a change only when the value is new (bit for bit, as the shape
+// digest compares it): a collider set to what it already is needs no look before the step.
+namespace {
+template <class T> bool Assign(T& field, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void Collider::SetIsTrigger(bool t) {
+    if (Assign(isTrigger_, t)) Changed();
+}
+void Collider::SetFriction(float f) {
+    if (Assign(friction_, f)) Changed();
+}
+void Collider::SetBounciness(float b) {
+    if (Assign(bounciness_, b)) Changed();
+}
+void Collider::SetMaterial(const PhysicMaterial& m) {
+    bool a = Assign(friction_, m.dynamicFriction);
+    bool b = Assign(bounciness_, m.bounciness);
+    if (a || b) Changed();
 }
 
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(this); }
@@ -80,58 +112,82 @@ bool Collider::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDi
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
     t.Base<Collider>();
-    t.Field("center", &BoxCollider::center);
-    t.Field("size", &BoxCollider::size);
+    t.Field("center", &BoxCollider::center_);
+    t.Field("size", &BoxCollider::size_);
+}
+void BoxCollider::SetCenter(Vec3 c) {
+    if (Assign(center_, c)) Changed();
+}
+void BoxCollider::SetSize(Vec3 s) {
+    if (Assign(size_, s)) Changed();
 }
 btCollisionShape* BoxCollider::BuildShape(Vec3 s) {
-    Vec3 h = glm::abs(size * s) * 0.5f;
+    Vec3 h = glm::abs(size_ * s) * 0.5f;
     h = glm::max(h, Vec3(1e-3f));
     auto* b = new btBoxShape(bt(h));
     b->setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.2f));
     return b;
 }
 float BoxCollider::Volume(Vec3 s) const {
-    Vec3 v = glm::abs(size * s);
+    Vec3 v = glm::abs(size_ * s);
     return v.x * v.y * v.z;
 }
-uint64_t BoxCollider::ShapeDigest() const { return Digest(center, size); }
+uint64_t BoxCollider::ShapeDigest() const { return Digest(center_, size_); }
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
     t.Base<Collider>();
-    t.Field("center", &SphereCollider::center);
-    t.Field("radius", &SphereCollider::radius);
+    t.Field("center", &SphereCollider::center_);
+    t.Field("radius", &SphereCollider::radius_);
+}
+void SphereCollider::SetCenter(Vec3 c) {
+    if (Assign(center_, c)) Changed();
+}
+void SphereCollider::SetRadius(float r) {
+    if (Assign(radius_, r)) Changed();
 }
 btCollisionShape* SphereCollider::BuildShape(Vec3 s) {
-    float r = std::fabs(radius) * std::max({s.x, s.y, s.z});
+    float r = std::fabs(radius_) * std::max({s.x, s.y, s.z});
     return new btSphereShape(std::max(r, 1e-3f));
 }
 float SphereCollider::Volume(Vec3 s) const {
-    float r = std::fabs(radius) * std::max({s.x, s.y, s.z});
+    float r = std::fabs(radius_) * std::max({s.x, s.y, s.z});
     return 4.f / 3.f * kPi * r * r * r;
 }
-uint64_t SphereCollider::ShapeDigest() const { return Digest(center, radius); }
+uint64_t SphereCollider::ShapeDigest() const { return Digest(center_, radius_); }
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
     t.Base<Collider>();
-    t.Field("center", &CapsuleCollider::center);
-    t.Field("radius", &CapsuleCollider::radius);
-    t.Field("height", &CapsuleCollider::height);
-    t.Field("direction", &CapsuleCollider::direction);
+    t.Field("center", &CapsuleCollider::center_);
+    t.Field("radius", &CapsuleCollider::radius_);
+    t.Field("height", &CapsuleCollider::height_);
+    t.Field("direction", &CapsuleCollider::direction_);
+}
+void CapsuleCollider::SetCenter(Vec3 c) {
+    if (Assign(center_, c)) Changed();
+}
+void CapsuleCollider::SetRadius(float r) {
+    if (Assign(radius_, r)) Changed();
+}
+void CapsuleCollider::SetHeight(float h) {
+    if (Assign(height_, h)) Changed();
+}
+void CapsuleCollider::SetDirection(int d) {
+    if (Assign(direction_, d)) Changed();
 }
 namespace {
 void CapsuleDims(const CapsuleCollider& c, Vec3 s, float& r, float& cyl) {
-    int d = std::clamp(c.direction, 0, 2);
+    int d = std::clamp(c.direction(), 0, 2);
     float along = s[d];
     float across = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-    r = std::max(std::fabs(c.radius) * across, 1e-3f);
-    float h = std::fabs(c.height) * along;
+    r = std::max(std::fabs(c.radius()) * across, 1e-3f);
+    float h = std::fabs(c.height()) * along;
     cyl = std::max(h - 2.f * r, 0.f);
 }
 }  // namespace
 btCollisionShape* CapsuleCollider::BuildShape(Vec3 s) {
     float r, cyl;
     CapsuleDims(*this, s, r, cyl);
-    switch (std::clamp(direction, 0, 2)) {
+    switch (std::clamp(direction_, 0, 2)) {
         case 0: return new btCapsuleShapeX(r, cyl);
         case 2: return new btCapsuleShapeZ(r, cyl);
         default: return new btCapsuleShape(r, cyl);
@@ -142,7 +198,7 @@ float CapsuleCollider::Volume(Vec3 s) const {
     CapsuleDims(*this, s, r, cyl);
     return kPi * r * r * (cyl + 4.f / 3.f * r);
 }
-uint64_t CapsuleCollider::ShapeDigest() const { return Digest(center, radius, height, direction); }
+uint64_t CapsuleCollider::ShapeDigest() const { return Digest(center_, radius_, height_, direction_); }
 
 // ---------------------------------------------------------------- mesh
 
@@ -376,7 +432,7 @@ btCollisionShape* TerrainCollider::BuildShape(Vec3) {
     for (float& h : heightCopy_)
         if (!std::isfinite(h)) h = 0.f;
     if (maxH_ - minH_ < 1e-3f) maxH_ = minH_ + 1e-3f;
-    auto* shape = new btHeightfieldTerrainShape(res, res, heightCopy_.data(), 1.f, minH_, maxH_, 1, PHY_FLOAT, false);
+    auto* shape = new physics::TerrainShape(res, res, heightCopy_.data(), minH_, maxH_, false);
     float sx = t->size.x / float(res - 1), sz = t->size.z / float(res - 1);
     shape->setLocalScaling(btVector3(sx, 1.f, sz));
     shape->buildAccelerator();

@@ -23,13 +23,22 @@ public:
     Collider();
     ~Collider() override;
 
-    bool isTrigger = false;
-    // Friction and bounce; scenes write "friction" and "bounciness".
-    float friction = 0.6f;
-    float bounciness = 0.f;
+    // The fields are read through their getters and written through their setters (scenes
+    // write "isTrigger", "friction" and "bounciness"): a change reaches the physics world
+    // before the next step, and a collider nobody changes costs the step nothing.
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool t);
+    // Friction and bounce.
+    float friction() const { return friction_; }
+    void SetFriction(float f);
+    float bounciness() const { return bounciness_; }
+    void SetBounciness(float b);
 
-    PhysicMaterial material() const { return {friction, friction, bounciness}; }
-    void SetMaterial(const PhysicMaterial& m) { friction = m.dynamicFriction; bounciness = m.bounciness; }
+    PhysicMaterial material() const { return {friction_, friction_, bounciness_}; }
+    void SetMaterial(const PhysicMaterial& m);
+
+    // After reflected fields were written (scene data, animation, templates).
+    void OnFieldsWritten() { Changed(); }
 
     // The body this collider is part of, or null when static.
     Rigidbody* attachedRigidbody() const;
@@ -49,55 +58,89 @@ public:
     virtual Vec3 LocalCenter() const { return Vec3(0.f); }
     // Digest of the shape parameters; a change rebuilds the shape.
     virtual uint64_t ShapeDigest() const = 0;
+    // False for a collider whose shape comes from data that reports no changes (a mesh's
+    // vertex lists, a terrain's heights): the physics world then looks at it every step.
+    virtual bool ReportsChanges() const { return true; }
     physics::ColliderData* data() const { return data_.get(); }
 
     static void Reflect(TypeBuilder<Collider>& t);
 
+protected:
+    // A field that shapes the collider changed.
+    void Changed();
+
 private:
     friend class physics::PhysicsWorld;
+    bool isTrigger_ = false;
+    float friction_ = 0.6f;
+    float bounciness_ = 0.f;
     std::unique_ptr<physics::ColliderData> data_;
 };
 
 class BoxCollider : public Collider {
 public:
-    Vec3 center{0.f};
-    Vec3 size{1.f};
+    Vec3 center() const { return center_; }
+    void SetCenter(Vec3 c);
+    Vec3 size() const { return size_; }
+    void SetSize(Vec3 s);
     btCollisionShape* BuildShape(Vec3 scale) override;
     float Volume(Vec3 scale) const override;
-    Vec3 LocalCenter() const override { return center; }
+    Vec3 LocalCenter() const override { return center_; }
     uint64_t ShapeDigest() const override;
     static void Reflect(TypeBuilder<BoxCollider>& t);
+
+private:
+    Vec3 center_{0.f};
+    Vec3 size_{1.f};
 };
 
 class SphereCollider : public Collider {
 public:
-    Vec3 center{0.f};
-    float radius = 0.5f;
+    Vec3 center() const { return center_; }
+    void SetCenter(Vec3 c);
+    float radius() const { return radius_; }
+    void SetRadius(float r);
     btCollisionShape* BuildShape(Vec3 scale) override;
     float Volume(Vec3 scale) const override;
-    Vec3 LocalCenter() const override { return center; }
+    Vec3 LocalCenter() const override { return center_; }
     uint64_t ShapeDigest() const override;
     static void Reflect(TypeBuilder<SphereCollider>& t);
+
+private:
+    Vec3 center_{0.f};
+    float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
 public:
-    Vec3 center{0.f};
-    float radius = 0.5f;
-    float height = 2.f;  // total, tips included
-    int direction = 1;   // 0 = X, 1 = Y, 2 = Z
+    Vec3 center() const { return center_; }
+    void SetCenter(Vec3 c);
+    float radius() const { return radius_; }
+    void SetRadius(float r);
+    float height() const { return height_; }  // total, tips included
+    void SetHeight(float h);
+    int direction() const { return direction_; }  // 0 = X, 1 = Y, 2 = Z
+    void SetDirection(int d);
     btCollisionShape* BuildShape(Vec3 scale) override;
     float Volume(Vec3 scale) const override;
-    Vec3 LocalCenter() const override { return center; }
+    Vec3 LocalCenter() const override { return center_; }
     uint64_t ShapeDigest() const override;
     static void Reflect(TypeBuilder<CapsuleCollider>& t);
+
+private:
+    Vec3 center_{0.f};
+    float radius_ = 0.5f;
+    float height_ = 2.f;
+    int direction_ = 1;
 };
 
 // A triangle mesh: static geometry (or a convex hull of it when `convex`, which may then
 // be part of a moving body). The triangles come from `vertices`/`triangles`, else from the
-// object's MeshFilter primitive ("shape", "size", "offset", "segments").
+// object's MeshFilter primitive ("shape", "size", "offset", "segments"). Its fields are
+// plain (a mesh may be edited in place), so the physics world checks it every step.
 class MeshCollider : public Collider {
 public:
+    bool ReportsChanges() const override { return false; }
     bool convex = false;
     std::vector<Vec3> vertices;
     std::vector<int> triangles;  // three indices per triangle
@@ -119,9 +162,11 @@ private:
     std::shared_ptr<void> bulletMesh_;  // keeps the triangle arrays alive for Bullet
 };
 
-// Heightfield of the Terrain component on the same object.
+// Heightfield of the Terrain component on the same object (checked every step: the
+// terrain's heights and size change without telling the collider).
 class TerrainCollider : public Collider {
 public:
+    bool ReportsChanges() const override { return false; }
     Ptr<Terrain> terrainData;  // null: the Terrain on this object
     btCollisionShape* BuildShape(Vec3 scale) override;
     Vec3 LocalCenter() const override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include "engine/core/GameObject.h"
@@ -81,6 +82,7 @@ PhysicsWorld::PhysicsWorld() {
     for (int i = 0; i < 32; ++i) matrix_[i] = 0xffffffffu;
     gCalculateCombinedFrictionCallback = &CombineAverageFriction;
     gCalculateCombinedRestitutionCallback = &CombineAverageRestitution;
+    Transform::SetChangeHook(&PhysicsWorld::OnTransformChanged);
     CreateWorld();
 }
 
@@ -91,8 +93,7 @@ void PhysicsWorld::CreateWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<LayerFilter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(bt(gravity_));
@@ -101,6 +102,7 @@ void PhysicsWorld::CreateWorld() {
     btContactSolverInfo& si = world_->getSolverInfo();
     si.m_numIterations = 12;
     world_->setForceUpdateAllAabbs(false);
+    world_->SetLeanPasses(leanBullet_);
 }
 
 void PhysicsWorld::DestroyWorld() {
@@ -244,7 +246,11 @@ void PhysicsWorld::AddCollider(Collider* c) {
     if (d.registered) return;
     d.registered = true;
     d.ref.collider = c;
+    d.order = ++nextOrder_;
+    d.reportsChanges = c->ReportsChanges();
     colliders_.push_back(c);
+    Watch(c);
+    SyncEveryStep(c);
     AttachCollider(c);
 }
 
@@ -254,7 +260,67 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     FireExitsFor(c);
     DetachCollider(c);
     d.registered = false;
+    DropFromLists(c);
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+void PhysicsWorld::MarkChanged(Collider* c) {
+    ColliderData& d = *c->data();
+    if (!d.registered || d.changed) return;
+    d.changed = true;
+    changed_.emplace_back(d.order, c);
+}
+
+// A transform with registered colliders (or one above it) changed, or its object's layer:
+// those colliders are brought in step before the next step.
+void PhysicsWorld::OnTransformChanged(Transform* t) {
+    PhysicsWorld& w = Get();
+    for (auto* c = static_cast<Collider*>(t->watcher()); c; c = c->data()->nextOnObject) w.MarkChanged(c);
+}
+
+void PhysicsWorld::Watch(Collider* c) {
+    Transform* t = c->transform();
+    c->data()->nextOnObject = static_cast<Collider*>(t->watcher());
+    t->SetWatcher(c);
+}
+
+void PhysicsWorld::Unwatch(Collider* c) {
+    Transform* t = c->transform();
+    ColliderData& d = *c->data();
+    auto* first = static_cast<Collider*>(t->watcher());
+    if (first == c) {
+        t->SetWatcher(d.nextOnObject);
+    } else {
+        for (Collider* p = first; p; p = p->data()->nextOnObject)
+            if (p->data()->nextOnObject == c) {
+                p->data()->nextOnObject = d.nextOnObject;
+                break;
+            }
+    }
+    d.nextOnObject = nullptr;
+}
+
+void PhysicsWorld::SyncEveryStep(Collider* c) {
+    ColliderData& d = *c->data();
+    // A collider of its own that rides on a body (a trigger on a car) is placed anew before
+    // every step, moved or not: Bullet's broadphase keeps the order of such updates, and
+    // the contacts follow from it.
+    bool want = d.registered && (!d.reportsChanges || (d.object && d.body));
+    if (want == d.everyStep) return;
+    d.everyStep = want;
+    Ordered e{d.order, c};
+    if (want) everyStep_.insert(std::upper_bound(everyStep_.begin(), everyStep_.end(), e), e);
+    else everyStep_.erase(std::remove(everyStep_.begin(), everyStep_.end(), e), everyStep_.end());
+}
+
+void PhysicsWorld::DropFromLists(Collider* c) {
+    ColliderData& d = *c->data();
+    if (d.changed) {
+        changed_.erase(std::remove(changed_.begin(), changed_.end(), Ordered{d.order, c}), changed_.end());
+        d.changed = false;
+    }
+    Unwatch(c);
+    SyncEveryStep(c);
 }
 
 void PhysicsWorld::Forget(Collider* c) {
@@ -266,6 +332,7 @@ void PhysicsWorld::Forget(Collider* c) {
     }
     UnlinkCollider(c);
     c->data()->registered = false;
+    DropFromLists(c);
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
@@ -285,16 +352,21 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
 
 void PhysicsWorld::AttachCollider(Collider* c) {
     ColliderData& d = *c->data();
+    struct Sync {  // whichever way it leaves: into everyStep_ when it rides on a body now
+        PhysicsWorld* w;
+        Collider* c;
+        ~Sync() { w->SyncEveryStep(c); }
+    } sync{this, c};
     Transform* t = c->transform();
-    d.trigger = c->isTrigger;
+    d.trigger = c->isTrigger();
     d.layer = c->gameObject()->layer() & 31;
     Vec3 s = t->lossyScale();
     d.scale = Vec3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
     d.digest = c->ShapeDigest();
     d.version = t->version();
     d.parent = t->parent();
-    d.friction = c->friction;
-    d.bounciness = c->bounciness;
+    d.friction = c->friction();
+    d.bounciness = c->bounciness();
     Rigidbody* body = FindBodyFor(c);
 
     if (auto* wheel = dynamic_cast<WheelCollider*>(c)) {
@@ -376,6 +448,7 @@ void PhysicsWorld::UnlinkCollider(Collider* c) {
     d.body = nullptr;
     d.ref.body = nullptr;
     d.childIndex = -1;
+    SyncEveryStep(c);
 }
 
 void PhysicsWorld::ReattachSubtree(GameObject* go) {
@@ -540,8 +613,8 @@ void PhysicsWorld::RebuildBody(BodyData& bd) {
     b->updateInertiaTensor();
     float fr = 0.f, bo = 0.f;
     for (Collider* c : bd.solids) {
-        fr += c->friction;
-        bo += c->bounciness;
+        fr += c->friction();
+        bo += c->bounciness();
     }
     if (!bd.solids.empty()) {
         b->setFriction(fr / float(bd.solids.size()));
@@ -729,13 +802,27 @@ void PhysicsWorld::CheckJoints() {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::PreSync(float dt) {
+    // The colliders to look at: those that reported a change since the last step, those
+    // that ride on a body and those whose shapes read data that reports nothing, in the
+    // order they registered. Nothing else can differ from what Bullet holds, so a map's
+    // thousands of still colliders cost the step nothing.
+    visit_.clear();
+    if (checkAll_) {
+        for (Collider* c : colliders_) visit_.emplace_back(c->data()->order, c);
+    } else {
+        std::sort(changed_.begin(), changed_.end());
+        std::set_union(changed_.begin(), changed_.end(), everyStep_.begin(), everyStep_.end(),
+                       std::back_inserter(visit_));
+    }
+    for (auto& e : changed_) e.second->data()->changed = false;
+    changed_.clear();
     // Colliders: shape, trigger, layer or scale changes rebuild; moved statics follow.
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
+    for (const Ordered& e : visit_) {
+        Collider* c = e.second;
         ColliderData& d = *c->data();
         Transform* t = c->transform();
         uint64_t v = t->version();
-        bool rebuild = c->isTrigger != d.trigger || (c->gameObject()->layer() & 31) != d.layer ||
+        bool rebuild = c->isTrigger() != d.trigger || (c->gameObject()->layer() & 31) != d.layer ||
                        c->ShapeDigest() != d.digest;
         // Moved to another place in the hierarchy: it may belong to another body now.
         if (!rebuild && t->parent() != d.parent) rebuild = true;
@@ -749,9 +836,9 @@ void PhysicsWorld::PreSync(float dt) {
             AttachCollider(c);
             continue;
         }
-        if (c->friction != d.friction || c->bounciness != d.bounciness) {
-            d.friction = c->friction;
-            d.bounciness = c->bounciness;
+        if (c->friction() != d.friction || c->bounciness() != d.bounciness) {
+            d.friction = c->friction();
+            d.bounciness = c->bounciness();
             if (d.object) {
                 d.object->setFriction(d.friction);
                 d.object->setRestitution(d.bounciness);

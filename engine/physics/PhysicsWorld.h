@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 #include "engine/physics/Collider.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/Joints.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -43,6 +44,11 @@ struct ColliderData {
     uint64_t version = 0;
     Transform* parent = nullptr;  // to notice re-parenting
     float friction = 0.6f, bounciness = 0.f;
+    uint64_t order = 0;       // registration order: colliders are brought in step in it
+    Collider* nextOnObject = nullptr;  // the registered colliders of one object, from its transform
+    bool changed = false;     // reported a change since the last step
+    bool everyStep = false;   // looked at before every step (rides on a body, or reads unreported data)
+    bool reportsChanges = true;
 };
 
 class MotionState : public btMotionState {
@@ -136,6 +142,18 @@ public:
     void RebuildBody(BodyData& bd);
     void SyncBodyFields(Rigidbody* rb);  // applies changed fields now
 
+    // A collider's fields, its transform (or a parent's), its parent or its object's layer
+    // changed: it is brought in step before the next step. The colliders report this
+    // themselves (setters, reflected fields, watched transforms).
+    void MarkChanged(Collider* c);
+    // The plain way, which the lean one must match bit for bit (for tests): every collider
+    // is looked at before every step, and Bullet walks all its objects in its passes.
+    void SetCheckEveryCollider(bool on) { checkAll_ = on; }
+    void SetLeanBulletPasses(bool on) {
+        leanBullet_ = on;
+        world_->SetLeanPasses(on);
+    }
+
     Vec3 gravity() const { return gravity_; }
     void SetGravity(Vec3 g);
     uint32_t layerMask(int layer) const { return matrix_[layer & 31]; }
@@ -181,6 +199,11 @@ private:
     void RemoveBodyFromWorld(BodyData& bd);
     Rigidbody* FindBodyFor(Collider* c) const;
     void ReattachSubtree(GameObject* go);
+    static void OnTransformChanged(Transform* t);
+    void Watch(Collider* c);              // into its transform's list of colliders
+    void Unwatch(Collider* c);
+    void SyncEveryStep(Collider* c);     // joins or leaves everyStep_ as the collider now needs
+    void DropFromLists(Collider* c);     // out of changed_ and everyStep_
     void BuildJoint(Joint* j);
     void DropJoint(Joint* j);
     void RemoveJointsOf(Rigidbody* rb);
@@ -199,10 +222,17 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<DynamicsWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::vector<Collider*> colliders_;  // registration order
+    using Ordered = std::pair<uint64_t, Collider*>;  // registration order, collider
+    std::vector<Ordered> changed_;      // since the last step, in the order they reported
+    std::vector<Ordered> everyStep_;    // in registration order
+    std::vector<Ordered> visit_;        // scratch of PreSync
+    uint64_t nextOrder_ = 0;
+    bool checkAll_ = false;
+    bool leanBullet_ = true;
     std::vector<Rigidbody*> bodies_;
     std::vector<Joint*> joints_;
     std::map<PairKey, PairState> pairs_;

@@ -93,18 +93,36 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     return true;
 }
 
-void WheelCollider::GetWorldPose(Vec3& pos, Quat& rot) const {
+void WheelCollider::WorldFrame(Vec3& origin, Quat& rot) const {
+    // Transform versions are never reused: an unchanged version is an unchanged pose.
     Transform* t = transform();
-    Vec3 up = t->rotation() * Vec3(0, 1, 0);
-    pos = t->TransformPoint(center) - up * extension_;
-    rot = t->rotation() * Quaternion::AngleAxis(steerAngle, Vec3(0, 1, 0)) *
-          Quaternion::AngleAxis(spinAngle_, Vec3(1, 0, 0));
+    const uint64_t v = t->version();
+    if (v != frameVersion_ || center != frameCenter_) {
+        frameRot_ = t->rotation();
+        frameOrigin_ = t->TransformPoint(center);
+        frameCenter_ = center;
+        frameVersion_ = v;
+    }
+    origin = frameOrigin_;
+    rot = frameRot_;
+}
+
+void WheelCollider::GetWorldPose(Vec3& pos, Quat& rot) const {
+    Vec3 origin;
+    Quat r;
+    WorldFrame(origin, r);
+    Vec3 up = r * Vec3(0, 1, 0);
+    pos = origin - up * extension_;
+    // Steering about the wheel's up axis, then the spin about its axle (both unit axes).
+    const float hs = steerAngle * Mathf::Deg2Rad * 0.5f, hw = spinAngle_ * Mathf::Deg2Rad * 0.5f;
+    const Quat steer(std::cos(hs), 0.f, std::sin(hs), 0.f), spin(std::cos(hw), std::sin(hw), 0.f, 0.f);
+    rot = r * steer * spin;
 }
 
 void WheelCollider::GroundRay(Vec3& origin, Vec3& down, float& length) const {
-    Transform* t = transform();
-    down = -(t->rotation() * Vec3(0, 1, 0));
-    origin = t->TransformPoint(center);
+    Quat rot;
+    WorldFrame(origin, rot);
+    down = -(rot * Vec3(0, 1, 0));
     length = std::max(suspensionDistance, 0.f) + std::max(radius, 1e-3f);
 }
 
@@ -114,11 +132,11 @@ void WheelCollider::StepWheel(float dt, float sprung, int wheelCount) {
     if (!rb || !rb->bulletBody() || dt <= 0.f) return;
     btRigidBody* b = rb->bulletBody();
     PhysicsWorld& pw = PhysicsWorld::Get();
-    Transform* t = transform();
-    Quat rot = t->rotation();
+    Quat rot;
+    Vec3 origin;
+    WorldFrame(origin, rot);
     Vec3 up = rot * Vec3(0, 1, 0);
     Vec3 fwd0 = rot * Vec3(0, 0, 1);
-    Vec3 origin = t->TransformPoint(center);
     float susp = std::max(suspensionDistance, 0.f);
     float r = std::max(radius, 1e-3f);
     float len = susp + r;

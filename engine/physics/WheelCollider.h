@@ -75,6 +75,11 @@ public:
 
     // The suspension ray: from the wheel centre along the wheel's down axis, travel plus radius.
     void GroundRay(Vec3& origin, Vec3& down, float& length) const;
+    // The wheel centre in the world and the wheel object's rotation, worked out once per pose
+    // of its transform (the ground gathering, the step and the car's own grip model all ask).
+    void WorldFrame(Vec3& origin, Quat& rot) const;
+    // Spin of the visible wheel about its axle, degrees.
+    float spinAngle() const { return spinAngle_; }
 
     // One physics step of this wheel on its body (called by the world before it steps).
     void StepWheel(float dt, float sprungMass, int wheelCount);
@@ -89,6 +94,10 @@ private:
     float omega_ = 0.f;     // rad/s
     float spinAngle_ = 0.f; // degrees
     float sprungMass_ = 0.f;
+    mutable uint64_t frameVersion_ = 0;
+    mutable Vec3 frameCenter_{0.f};
+    mutable Vec3 frameOrigin_{0.f};
+    mutable Quat frameRot_{1, 0, 0, 0};
 };
 
 }  // namespace wf

@@ -22,6 +22,7 @@ inline unsigned Generation() { return GenerationRef(); }
 // from the difference which frames built a program or uploaded a texture or mesh.
 struct WorkCounters {
     unsigned programs = 0;
+    unsigned programsCompiled = 0;  // of those, built from their source (the rest came from the cache)
     unsigned textureUploads = 0;
     unsigned meshUploads = 0;
 };

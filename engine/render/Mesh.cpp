@@ -11,6 +11,7 @@ Mesh::~Mesh() { ReleaseGpu(); }
 
 void Mesh::MarkDirty() {
     ++version_;
+    refill_ = nullptr;
     if (vertices.empty()) {
         bounds_ = {};
         return;
@@ -58,6 +59,8 @@ void Mesh::Bind() {
     }
     if (uploadedVersion_ != version_) {
         ++gl::Work().meshUploads;
+        // A new context after the copy was let go.
+        if (refill_ && !holdsData()) refill_(*this);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         size_t vb = vertices.size() * sizeof(Vertex), ib = indices.size() * sizeof(uint32_t);
         if (vb > vboCapacity_) {
@@ -73,6 +76,11 @@ void Mesh::Bind() {
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ib, indices.data());
         }
         uploadedVersion_ = version_;
+        if (refill_) {
+            uploadedIndices_ = indices.size();
+            std::vector<Vertex>().swap(vertices);
+            std::vector<uint32_t>().swap(indices);
+        }
     }
 }
 

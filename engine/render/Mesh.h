@@ -2,6 +2,7 @@
 // Triangle meshes: CPU-side vertex data, its bounds, and the GPU copy made on first draw.
 // MeshBuilder makes the procedural shapes the scenes ask for by name.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +36,19 @@ public:
     std::vector<uint32_t> indices;  // triangles, clockwise seen from the front
 
     // Call after editing vertices/indices: recomputes bounds and re-uploads on next draw.
+    // Ends a LetGoAfterUpload arrangement: what is in memory now is the mesh.
     void MarkDirty();
     const Bounds& bounds() const { return bounds_; }
-    size_t triangleCount() const { return indices.size() / 3; }
+    // The indices drawn: those in memory, or those uploaded when the copy was let go.
+    size_t indexCount() const { return refill_ && indices.empty() ? uploadedIndices_ : indices.size(); }
+    size_t triangleCount() const { return indexCount() / 3; }
+
+    // A mesh that nothing on the CPU side reads (terrain chunks) may let go of its vertices
+    // and indices once the driver has its own copy: `refill` puts the very same ones back
+    // when a new GL context needs them. Call after the mesh is complete.
+    using Refill = std::function<void(Mesh&)>;
+    void LetGoAfterUpload(Refill refill) { refill_ = std::move(refill); }
+    bool holdsData() const { return !vertices.empty() || !indices.empty(); }
 
     // Smooth normals from the triangles (area weighted).
     void RecalculateNormals();
@@ -53,6 +64,8 @@ private:
     uint32_t vao_ = 0, vbo_ = 0, ebo_ = 0;
     size_t vboCapacity_ = 0, eboCapacity_ = 0;
     unsigned generation_ = 0;
+    Refill refill_;
+    size_t uploadedIndices_ = 0;
 };
 
 // Shapes by the names scene files use. `size` as documented in the scene format:

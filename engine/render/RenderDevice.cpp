@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include "engine/core/AssetCache.h"
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 
@@ -25,13 +26,18 @@ uniform vec4 uMainST, uDistortST, uRefrST;  // xy scale, zw offset
 uniform vec3 uCamPos;
 uniform vec3 uAmbient, uSunDir, uSunColor;
 uniform int uTwoSided;
-#ifdef INSTANCED
+// What differs only per vertex is chosen by uniforms, not compiled in variants: every
+// linked program costs the driver about a megabyte, and the vertex stage is cheap beside
+// the pixels.
+uniform int uInstanced;  // the model and tint come with each instance
+uniform int uVColor;     // the vertices' own colours count
+uniform int uLit;        // sun and ambient light the surface (per vertex, see below)
+uniform int uMetric;     // texture coordinates in metres along the surface
 layout(location = 4) in vec4 aM0;
 layout(location = 5) in vec4 aM1;
 layout(location = 6) in vec4 aM2;
 layout(location = 7) in vec4 aM3;
 layout(location = 8) in vec4 aTint;
-#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV, vUV2, vUV3;
@@ -40,44 +46,32 @@ out vec2 vUV, vUV2, vUV3;
 out vec4 vShade;
 out float vFog;
 void main() {
-#ifdef INSTANCED
-    mat4 model = mat4(aM0, aM1, aM2, aM3);
+    mat4 im = mat4(aM0, aM1, aM2, aM3);
     // Props are turned and scaled: the inverse transpose of such a matrix is the matrix with
     // each column divided by its squared length, no inverse per vertex (a sheared one, a
     // turned child of an unevenly scaled parent, gets slightly bent normals).
-    mat3 m3 = mat3(model);
-    mat3 nmat = mat3(m3[0] / dot(m3[0], m3[0]), m3[1] / dot(m3[1], m3[1]), m3[2] / dot(m3[2], m3[2]));
-    vec4 tint = aTint;
-#else
-    mat4 model = uModel;
-    mat3 nmat = uNormalMat;
-    vec4 tint = vec4(1.0);
-#endif
+    mat3 m3 = mat3(im);
+    mat3 inmat = mat3(m3[0] / dot(m3[0], m3[0]), m3[1] / dot(m3[1], m3[1]), m3[2] / dot(m3[2], m3[2]));
+    mat4 model = uInstanced != 0 ? im : uModel;
+    mat3 nmat = uInstanced != 0 ? inmat : uNormalMat;
+    vec4 tint = uInstanced != 0 ? aTint : vec4(1.0);
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = nmat * aNormal;
-#ifdef METRIC
     // Metres along the surface: around the object in x and z, up from its base in y.
     vec3 ms = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
     vec3 mp = (aPos + vec3(0.5, 0.5, 0.5)) * ms;
-    vUV = vec2(mp.x + mp.z, mp.y) * uMainST.xy + uMainST.zw;
-#else
-    vUV = aUV * uMainST.xy + uMainST.zw;
-#endif
+    vUV = (uMetric != 0 ? vec2(mp.x + mp.z, mp.y) : aUV) * uMainST.xy + uMainST.zw;
     vUV2 = aUV * uDistortST.xy + uDistortST.zw;
     vUV3 = aUV * uRefrST.xy + uRefrST.zw;
-#ifdef VCOLOR
-    vShade = aColor * tint;
-#else
-    vShade = tint;
-#endif
-#if !defined(UNLIT) && !defined(LIGHTS)
+    vShade = (uVColor != 0 ? aColor : vec4(1.0)) * tint;
+#if !defined(LIGHTS)
     // Sun and ambient per vertex: exact for flat faces under a directional light, and the
     // software rasteriser saves the work on every pixel.
     vec3 n = normalize(vNormal);
     float nl = dot(n, -uSunDir);
     if (uTwoSided != 0) nl = abs(nl);
-    vShade.rgb *= uAmbient + uSunColor * max(nl, 0.0);
+    if (uLit != 0) vShade.rgb *= uAmbient + uSunColor * max(nl, 0.0);
 #endif
 #if FOG != 0 && !defined(FOG_PIXEL)
     // Per vertex: the distance changes little across a triangle of a mesh that is small
@@ -126,7 +120,8 @@ uniform vec4 uLightPosRange[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDirCos[8];  // direction the spot points, w = cos(outer half angle), or -2 for a point light
 uniform float uLightInner[8];
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;  // black for additive surfaces: they fade out instead
+uniform int uAdditive;
 #ifdef WATER
 uniform vec4 uMainST;      // wave tiles per metre (the vertex stage's scale and offset)
 uniform sampler2D uDepthTex;
@@ -145,7 +140,7 @@ void main() {
     vec4 w2 = w1.yxzw;
     vec3 t1 = w1.xyz * 2.0 - 1.0, t2 = w2.xyz * 2.0 - 1.0;
     vec3 n = normalize(vec3(t1.x + t2.x, (t1.z * t2.z) * 1.6, t1.y + t2.y));
-    float ground = uDepthRange.x + texture(uDepthTex, wp * uDepthST.xy + uDepthST.zw).r * uDepthRange.y;
+    float ground = uDepthRange.x + texture(uDepthTex, wp * uDepthST.xy + uDepthST.zw).a * uDepthRange.y;
     float depth = vWorld.y - ground;
     vec3 V = normalize(uCamPos - vWorld);
     float ndv = max(dot(n, V), 0.0);
@@ -191,7 +186,7 @@ void main() {
     if (c.a < uCutoff) discard;
 #endif
     vec3 rgb = c.rgb;
-#if !defined(UNLIT) && defined(LIGHTS)
+#if defined(LIGHTS)
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
@@ -218,12 +213,8 @@ void main() {
 #else
     float f = vFog;
 #endif
-#ifdef ADDITIVE
-    rgb *= f;
-    c.a *= f;
-#else
     rgb = mix(uFogColor, rgb, f);
-#endif
+    if (uAdditive != 0) c.a *= f;
 #endif
     fragColor = vec4(rgb, c.a);
 }
@@ -350,6 +341,9 @@ std::shared_ptr<Mesh> SkyGrid(int n) {
 
 RenderDevice* gDevice = nullptr;
 
+// The layout of a stored program: the driver's binary format (4 bytes), then its binary.
+constexpr uint32_t kProgramCacheVersion = 1;
+
 // Desktop GL 3.3 core, or OpenGL ES 3.0 on phones and tablets (same shaders otherwise).
 std::string VersionHeader() {
     if (epoxy_is_desktop_gl()) return "#version 330 core\n";
@@ -357,8 +351,8 @@ std::string VersionHeader() {
 }
 
 // Uniform locations are looked up once per program, not per draw.
-enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, uDepthTex, uDepthST, uDepthRange, uTime, uCloudTex, uCloudST, uFogOn, Count };
-const char* const kUniNames[] = {"uAmbient", "uCamPos", "uColor", "uCutoff", "uDistortST", "uDistortTex", "uDistortion", "uEmission", "uFogColor", "uFogParams", "uGround", "uHorizon", "uInvViewProj", "uLightColor", "uLightCount", "uLightDirCos", "uLightInner", "uLightPosRange", "uMainST", "uMainTex", "uModel", "uNormalMat", "uRefrST", "uRefrTex", "uScreen", "uSunColor", "uSunDir", "uTex", "uTint", "uTop", "uTwoSided", "uViewProj", "uDepthTex", "uDepthST", "uDepthRange", "uTime", "uCloudTex", "uCloudST", "uFogOn"};
+enum class Uni { uAmbient, uCamPos, uColor, uCutoff, uDistortST, uDistortTex, uDistortion, uEmission, uFogColor, uFogParams, uGround, uHorizon, uInvViewProj, uLightColor, uLightCount, uLightDirCos, uLightInner, uLightPosRange, uMainST, uMainTex, uModel, uNormalMat, uRefrST, uRefrTex, uScreen, uSunColor, uSunDir, uTex, uTint, uTop, uTwoSided, uViewProj, uDepthTex, uDepthST, uDepthRange, uTime, uCloudTex, uCloudST, uFogOn, uInstanced, uVColor, uLit, uMetric, uAdditive, Count };
+const char* const kUniNames[] = {"uAmbient", "uCamPos", "uColor", "uCutoff", "uDistortST", "uDistortTex", "uDistortion", "uEmission", "uFogColor", "uFogParams", "uGround", "uHorizon", "uInvViewProj", "uLightColor", "uLightCount", "uLightDirCos", "uLightInner", "uLightPosRange", "uMainST", "uMainTex", "uModel", "uNormalMat", "uRefrST", "uRefrTex", "uScreen", "uSunColor", "uSunDir", "uTex", "uTint", "uTop", "uTwoSided", "uViewProj", "uDepthTex", "uDepthST", "uDepthRange", "uTime", "uCloudTex", "uCloudST", "uFogOn", "uInstanced", "uVColor", "uLit", "uMetric", "uAdditive"};
 
 }  // namespace
 
@@ -367,14 +361,26 @@ struct RenderDevice::Program {
     GLint locs[int(Uni::Count)] = {};
     GLint L(Uni u) const { return locs[int(u)]; }
     unsigned camVersion = 0, envVersion = 0;
+    int switches = -1;  // the per-draw switches last set (see ApplyMaterialState)
     bool Build(const char* vs, const char* fs, const char* what, const std::string& header = "") {
         ++gl::Work().programs;
         std::string vsrc = header.empty() ? vs : header + vs, fsrc = header.empty() ? fs : header + fs;
+        const std::string cacheInputs = BinaryCacheInputs(vsrc, fsrc);
+        if (!cacheInputs.empty() && LoadBinary(cacheInputs, what)) {
+            FindUniforms();
+            return true;
+        }
+        ++gl::Work().programsCompiled;
         GLuint v = Compile(GL_VERTEX_SHADER, vsrc.c_str(), what), f = Compile(GL_FRAGMENT_SHADER, fsrc.c_str(), what);
-        if (!v || !f) return false;
+        if (!v || !f) {
+            if (v) glDeleteShader(v);
+            if (f) glDeleteShader(f);
+            return false;
+        }
         id = glCreateProgram();
         glAttachShader(id, v);
         glAttachShader(id, f);
+        if (!cacheInputs.empty()) glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
         glLinkProgram(id);
         // Detached, the shader objects (their source and compiled form) are freed now
         // rather than when the program is.
@@ -392,8 +398,66 @@ struct RenderDevice::Program {
             id = 0;
             return false;
         }
-        for (int i = 0; i < int(Uni::Count); ++i) locs[i] = glGetUniformLocation(id, kUniNames[i]);
+        if (!cacheInputs.empty()) StoreBinary(cacheInputs);
+        FindUniforms();
         return true;
+    }
+    void FindUniforms() {
+        for (int i = 0; i < int(Uni::Count); ++i) locs[i] = glGetUniformLocation(id, kUniNames[i]);
+    }
+    // Linked programs are kept in the asset cache as the driver's own binaries. One loaded
+    // from there never runs the GLSL compiler, whose library of built-in functions alone
+    // costs a software driver ~6.5 MiB for as long as the context lives (and each compile
+    // its time at start). The driver checks that a binary is its own and whole; one it
+    // refuses is built from the source again and stored anew.
+    static std::string BinaryCacheInputs(const std::string& vsrc, const std::string& fsrc) {
+        const bool supported = epoxy_is_desktop_gl()
+                                   ? (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary"))
+                                   : epoxy_gl_version() >= 30;
+        if (!supported) return {};
+        GLint formats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        if (formats <= 0) return {};
+        std::string in;
+        for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+            const char* str = reinterpret_cast<const char*>(glGetString(e));
+            in += str ? str : "?";
+            in += '\n';
+        }
+        in += vsrc;
+        in += '\0';
+        in += fsrc;
+        return in;
+    }
+    bool LoadBinary(const std::string& inputs, const char* what) {
+        auto data = AssetCache::Load("program", kProgramCacheVersion, inputs);
+        if (!data || data->size() <= sizeof(uint32_t)) return false;
+        uint32_t format = 0;
+        std::memcpy(&format, data->data(), sizeof format);
+        id = glCreateProgram();
+        glProgramBinary(id, GLenum(format), data->data() + sizeof format, GLsizei(data->size() - sizeof format));
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (ok) return true;
+        Log::Info("Renderer: the driver does not take the stored {} program; building it again", what);
+        glDeleteProgram(id);
+        id = 0;
+        return false;
+    }
+    void StoreBinary(const std::string& inputs) const {
+        GLint length = 0;
+        glGetProgramiv(id, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0) return;
+        std::vector<uint8_t> data(sizeof(uint32_t) + size_t(length));
+        GLenum format = 0;
+        GLsizei got = 0;
+        glGetProgramBinary(id, length, &got, &format, data.data() + sizeof(uint32_t));
+        if (glGetError() != GL_NO_ERROR || got <= 0) return;
+        const uint32_t f = format;
+        std::memcpy(data.data(), &f, sizeof f);
+        AssetCache::Store("program", kProgramCacheVersion, inputs, data.data(), sizeof f + size_t(got));
     }
     ~Program() {
         if (id && gl::ContextAlive()) glDeleteProgram(id);
@@ -575,17 +639,12 @@ RenderDevice::Program* RenderDevice::MainVariant(int key) {
     auto it = variants_.find(key);
     if (it != variants_.end()) return it->second.get();
     std::string h = VersionHeader();
-    if (key & kUnlit) h += "#define UNLIT\n";
-    if (key & kVColor) h += "#define VCOLOR\n";
     if (key & kDistort) h += "#define DISTORT\n";
     if (key & kRefr) h += "#define REFR\n";
-    if (key & kAdditive) h += "#define ADDITIVE\n";
     if (key & kCutoff) h += "#define CUTOFF\n";
     if (key & kLights) h += "#define LIGHTS\n";
     if (key & kTex) h += "#define TEX\n";
-    if (key & kInstanced) h += "#define INSTANCED\n";
     if (key & kWater) h += "#define WATER\n";
-    if (key & kMetric) h += "#define METRIC\n";
     if (key & kFogPixel) h += "#define FOG_PIXEL\n";
     h += "#define FOG " + std::to_string((key >> kFogShift) & 3) + "\n";
     h += kFogFunction;
@@ -608,7 +667,7 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
     Program* p = MainVariant(key);
     if (!p) {
         // Fall back to the plainest variant rather than drawing nothing.
-        p = MainVariant(kUnlit);
+        p = MainVariant(0);
         if (!p) return nullptr;
     }
     if (p != current_) {
@@ -626,7 +685,6 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
         Vec3 sd = Vector3::Normalized(env.sunDirection);
         glUniform3fv(p->L(Uni::uSunDir), 1, glm::value_ptr(sd));
         glUniform3fv(p->L(Uni::uSunColor), 1, glm::value_ptr(env.sunColor));
-        glUniform3fv(p->L(Uni::uFogColor), 1, glm::value_ptr(env.fogColor));
         glUniform3f(p->L(Uni::uFogParams), env.fogStart, env.fogEnd, env.fogDensity);
         glUniform3fv(p->L(Uni::uTop), 1, glm::value_ptr(env.skyTop));
         glUniform3fv(p->L(Uni::uHorizon), 1, glm::value_ptr(env.skyHorizon));
@@ -649,6 +707,7 @@ RenderDevice::Program* RenderDevice::UseMain(int key) {
             glUniform1fv(p->L(Uni::uLightInner), n, inner);
         }
         p->envVersion = envVersion_;
+        p->switches = -1;  // the fog colour is set with the switches
     }
     return p;
 }
@@ -683,25 +742,37 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
     const Material::TextureProperty* props[3] = {mat.FindTextureProperty("_MainTex"),
                                                  mat.FindTextureProperty("_DistortTex"),
                                                  mat.FindTextureProperty("_RefractionLayer")};
+    // The program: what the pixels do.
     int key = 0;
-    if (mat.unlit) key |= kUnlit;
-    if (mat.vertexColors) key |= kVColor;
-    if (mat.additive) key |= kAdditive;
     if (mat.alphaCutoff > 0.f) key |= kCutoff;
     if (props[0] && props[0]->texture) key |= kTex;
     if (props[1] && props[1]->texture) key |= kDistort | kTex;
     if (props[2] && props[2]->texture) key |= kRefr;
     if (!mat.unlit && !env_.lights.empty()) key |= kLights;
-    if (instanced) key |= kInstanced;
-    if (mat.water && waterDetail_ > 0 && (key & kTex))
-        key = (key & ~(kLights | kVColor | kDistort | kRefr | kCutoff)) | kWater;
-    if (mat.metricUV) key |= kMetric;
+    if (mat.water && waterDetail_ > 0 && (key & kTex)) key = (key & ~(kLights | kDistort | kRefr | kCutoff)) | kWater;
     key |= int(env_.fogMode) << kFogShift;
     // Fog per vertex is off by up to the size of a triangle; what reaches far compared with
     // the fog's depth (a wall as large as the fog is deep, the sea) is fogged per pixel.
     if (env_.fogMode != FogMode::Off && !(key & kWater) && (mat.water || radius > 0.1f * FogDepth(env_))) key |= kFogPixel;
+    // The switches: what the vertices do, and how additive surfaces fog.
+    int sw = 0;
+    if (instanced) sw |= kInstanced;
+    if (mat.vertexColors && !(key & kWater)) sw |= kVColor;
+    if (!mat.unlit && !(key & kLights)) sw |= kLit;
+    if (mat.metricUV) sw |= kMetric;
+    if (mat.additive) sw |= kAdditive;
     Program* p = UseMain(key);
     if (!p) return nullptr;
+    if (p->switches != sw) {
+        glUniform1i(p->L(Uni::uInstanced), (sw & kInstanced) ? 1 : 0);
+        glUniform1i(p->L(Uni::uVColor), (sw & kVColor) ? 1 : 0);
+        glUniform1i(p->L(Uni::uLit), (sw & kLit) ? 1 : 0);
+        glUniform1i(p->L(Uni::uMetric), (sw & kMetric) ? 1 : 0);
+        glUniform1i(p->L(Uni::uAdditive), (sw & kAdditive) ? 1 : 0);
+        Vec3 fog = (sw & kAdditive) ? Vec3(0.f) : env_.fogColor;
+        glUniform3fv(p->L(Uni::uFogColor), 1, glm::value_ptr(fog));
+        p->switches = sw;
+    }
     if (key & kWater) {
         (waterDepth_.texture ? waterDepth_.texture : Texture::White())->Bind(3);
         glUniform4fv(p->L(Uni::uDepthST), 1, glm::value_ptr(waterDepth_.worldToUV));
@@ -728,7 +799,7 @@ RenderDevice::Program* RenderDevice::ApplyMaterialState(const Material& mat, boo
 }
 
 void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) {
-    if (mesh.indices.empty()) return;
+    if (mesh.indexCount() == 0) return;
     Program* p = ApplyMaterialState(mat, false, Reach(mesh, model));
     if (!p) return;
     glDepthMask(mat.isTransparent() ? GL_FALSE : GL_TRUE);
@@ -739,14 +810,15 @@ void RenderDevice::DrawMesh(Mesh& mesh, const Material& mat, const Mat4& model) 
     bool mirrored = glm::determinant(glm::mat3(model)) < 0;
     if (mirrored) glFrontFace(GL_CCW);
     mesh.Bind();
-    glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+    const size_t n = mesh.indexCount();
+    glDrawElements(GL_TRIANGLES, GLsizei(n), GL_UNSIGNED_INT, nullptr);
     if (mirrored) glFrontFace(GL_CW);
     stats_.drawCalls++;
-    stats_.triangles += int64_t(mesh.indices.size() / 3);
+    stats_.triangles += int64_t(n / 3);
 }
 
 void RenderDevice::DrawInstanced(Mesh& mesh, const Material& mat, const Instance* inst, int count, bool mirrored) {
-    if (mesh.indices.empty() || count <= 0) return;
+    if (mesh.indexCount() == 0 || count <= 0) return;
     float reach = 0.f;
     for (int i = 0; i < count; ++i) reach = std::max(reach, Reach(mesh, inst[i].model));
     Program* p = ApplyMaterialState(mat, true, reach);
@@ -767,10 +839,11 @@ void RenderDevice::DrawInstanced(Mesh& mesh, const Material& mat, const Instance
         glVertexAttribDivisor(4 + i, 1);
     }
     if (mirrored) glFrontFace(GL_CCW);
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, count);
+    const size_t n = mesh.indexCount();
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(n), GL_UNSIGNED_INT, nullptr, count);
     if (mirrored) glFrontFace(GL_CW);
     stats_.drawCalls++;
-    stats_.triangles += int64_t(mesh.indices.size() / 3) * count;
+    stats_.triangles += int64_t(n / 3) * count;
 }
 
 void RenderDevice::DrawDynamic(const std::vector<Vertex>& verts, const std::vector<uint32_t>& indices,

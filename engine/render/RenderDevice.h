@@ -38,7 +38,7 @@ struct Environment {
 };
 
 // The ground under the water, for its depth tint and shore foam: a height texture (value
-// in red) over the world's XZ plane.
+// in alpha) over the world's XZ plane.
 struct WaterDepth {
     std::shared_ptr<Texture> texture;  // null: no ground anywhere under the water
     Vec4 worldToUV{0.f};               // u = x * s.x + s.z, v = z * s.y + s.w
@@ -125,10 +125,12 @@ private:
     // `radius`: how far the drawn geometry reaches from its centre, in metres; huge
     // surfaces are fogged per pixel.
     Program* ApplyMaterialState(const Material& mat, bool instanced, float radius = 0.f);
+    // A program per set of what its pixels do (each linked program costs the driver memory).
     enum VariantBits {
-        kUnlit = 1, kVColor = 2, kDistort = 4, kRefr = 8, kAdditive = 16, kCutoff = 32, kLights = 64, kTex = 128,
-        kInstanced = 256, kFogShift = 10, kWater = 4096, kMetric = 8192, kFogPixel = 16384
+        kDistort = 4, kRefr = 8, kCutoff = 32, kLights = 64, kTex = 128, kFogShift = 10, kWater = 4096, kFogPixel = 16384
     };
+    // What a draw switches on in its program by uniforms.
+    enum SwitchBits { kInstanced = 1, kVColor = 2, kLit = 4, kMetric = 8, kAdditive = 16 };
     Program* MainVariant(int key);
     Program* UseMain(int key);
 

@@ -119,12 +119,14 @@ WaterDepth WaterDepthFor(const Terrain& t) {
     float level = o.y + t.waterLevel;
     d.base = level - 8.f;
     d.range = 10.f;
-    std::vector<uint8_t> px(size_t(res) * res * 4, 255);
+    // One channel (it reads as alpha): a quarter of an RGBA image on both sides of the upload.
+    std::vector<uint8_t> px(size_t(res) * res);
     for (size_t i = 0; i < size_t(res) * res; ++i) {
         float v = std::clamp((o.y + t.heights[i] - d.base) / d.range, 0.f, 1.f);
-        px[i * 4] = uint8_t(std::lround(v * 255.f));
+        px[i] = uint8_t(std::lround(v * 255.f));
     }
-    d.texture = std::make_shared<Texture>(res, res, std::move(px), "terrain depth");
+    d.texture = std::make_shared<Texture>(1, 1, std::vector<uint8_t>(4, 255), "terrain depth");
+    d.texture->SetAlphaPixels(res, res, std::move(px));
     d.texture->wrap = Texture::Wrap::Clamp;
     d.texture->mipmaps = false;
     float sx = t.size.x / float(res - 1), sz = t.size.z / float(res - 1);

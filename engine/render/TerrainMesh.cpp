@@ -4,15 +4,15 @@
 
 namespace wf {
 
-float TerrainMesh::H(int x, int z) const {
-    x = std::clamp(x, 0, res_ - 1);
-    z = std::clamp(z, 0, res_ - 1);
-    return heights_[size_t(z) * res_ + x];
+float TerrainMesh::Grid::H(int x, int z) const {
+    x = std::clamp(x, 0, res - 1);
+    z = std::clamp(z, 0, res - 1);
+    return heights[size_t(z) * res + x];
 }
 
-Vec3 TerrainMesh::N(int x, int z) const {
+Vec3 TerrainMesh::Grid::N(int x, int z) const {
     float hx = H(x + 1, z) - H(x - 1, z), hz = H(x, z + 1) - H(x, z - 1);
-    return glm::normalize(Vec3(-hx / (2 * dx_), 1.f, -hz / (2 * dz_)));
+    return glm::normalize(Vec3(-hx / (2 * dx), 1.f, -hz / (2 * dz)));
 }
 
 namespace {
@@ -30,25 +30,25 @@ Color DefaultColor(float h, float hmin, float hmax, Vec3 n) {
 
 void TerrainMesh::Build(const TerrainSource& src) {
     chunks_.clear();
-    res_ = src.resolution;
-    if (!src.heights || res_ < 2 || src.heights->size() < size_t(res_) * res_) {
-        res_ = 0;
-        return;
-    }
-    heights_ = *src.heights;
-    dx_ = src.size.x / float(res_ - 1);
-    dz_ = src.size.z / float(res_ - 1);
-    auto [mn, mx] = std::minmax_element(heights_.begin(), heights_.end());
+    grid_.reset();
+    const int res = src.resolution;
+    if (!src.heights || res < 2 || src.heights->size() < size_t(res) * res) return;
+    auto g = std::make_shared<Grid>();
+    g->res = res;
+    g->heights = *src.heights;
+    g->dx = src.size.x / float(res - 1);
+    g->dz = src.size.z / float(res - 1);
+    auto [mn, mx] = std::minmax_element(g->heights.begin(), g->heights.end());
     float hmin = *mn, hmax = *mx;
-    colors_.resize(heights_.size());
-    for (int z = 0; z < res_; ++z)
-        for (int x = 0; x < res_; ++x) {
-            float h = H(x, z);
-            Vec3 n = N(x, z);
+    g->colors.resize(g->heights.size());
+    for (int z = 0; z < res; ++z)
+        for (int x = 0; x < res; ++x) {
+            float h = g->H(x, z);
+            Vec3 n = g->N(x, z);
             Color c = src.color ? src.color(x, z, h, n) : DefaultColor(h, hmin, hmax, n);
-            colors_[size_t(z) * res_ + x] = Vec4(c.r, c.g, c.b, c.a);
+            g->colors[size_t(z) * res + x] = Vec4(c.r, c.g, c.b, c.a);
         }
-    int quads = res_ - 1;
+    int quads = res - 1;
     for (int z0 = 0; z0 < quads; z0 += kChunkQuads)
         for (int x0 = 0; x0 < quads; x0 += kChunkQuads) {
             Chunk c;
@@ -59,14 +59,15 @@ void TerrainMesh::Build(const TerrainSource& src) {
             float lo = 1e30f, hi = -1e30f;
             for (int z = z0; z <= z0 + qz; ++z)
                 for (int x = x0; x <= x0 + qx; ++x) {
-                    lo = std::min(lo, H(x, z));
-                    hi = std::max(hi, H(x, z));
+                    lo = std::min(lo, g->H(x, z));
+                    hi = std::max(hi, g->H(x, z));
                 }
-            Vec3 a(x0 * dx_, lo, z0 * dz_), b((x0 + qx) * dx_, hi, (z0 + qz) * dz_);
+            Vec3 a(x0 * g->dx, lo, z0 * g->dz), b((x0 + qx) * g->dx, hi, (z0 + qz) * g->dz);
             c.center = (a + b) * 0.5f;
             c.radius = glm::length(b - a) * 0.5f;
             chunks_.push_back(std::move(c));
         }
+    grid_ = std::move(g);
 }
 
 Mesh& TerrainMesh::LevelMesh(Chunk& c, int level) {
@@ -74,22 +75,38 @@ Mesh& TerrainMesh::LevelMesh(Chunk& c, int level) {
     if (c.levels[level]) return *c.levels[level];
     auto m = std::make_shared<Mesh>();
     m->name = "terrain chunk";
+    if (grid_) {
+        grid_->Fill(*m, c.x0, c.z0, level);
+        m->MarkDirty();
+        m->LetGoAfterUpload([grid = grid_, x0 = c.x0, z0 = c.z0, level](Mesh& again) { grid->Fill(again, x0, z0, level); });
+    }
+    c.levels[level] = m;
+    return *m;
+}
+
+void TerrainMesh::Grid::Fill(Mesh& mesh, int x0, int z0, int level) const {
+    Mesh* m = &mesh;
+    m->vertices.clear();
+    m->indices.clear();
     int step = 1 << level;
-    int x1 = std::min(c.x0 + kChunkQuads, res_ - 1), z1 = std::min(c.z0 + kChunkQuads, res_ - 1);
+    int x1 = std::min(x0 + kChunkQuads, res - 1), z1 = std::min(z0 + kChunkQuads, res - 1);
     std::vector<int> xs, zs;
-    for (int x = c.x0; x < x1; x += step) xs.push_back(x);
+    for (int x = x0; x < x1; x += step) xs.push_back(x);
     xs.push_back(x1);
-    for (int z = c.z0; z < z1; z += step) zs.push_back(z);
+    for (int z = z0; z < z1; z += step) zs.push_back(z);
     zs.push_back(z1);
     int nx = int(xs.size()), nz = int(zs.size());
     auto vert = [&](int x, int z, float drop) {
         Vertex v;
-        v.position = Vec3(x * dx_, H(x, z) - drop, z * dz_);
+        v.position = Vec3(x * dx, H(x, z) - drop, z * dz);
         v.normal = N(x, z);
-        v.uv = Vec2(float(x) / float(res_ - 1), float(z) / float(res_ - 1));
-        v.color = colors_[size_t(z) * res_ + x];
+        v.uv = Vec2(float(x) / float(res - 1), float(z) / float(res - 1));
+        v.color = colors[size_t(z) * res + x];
         return v;
     };
+    // Exactly what is made below: vertices (the grid, then two a skirt point), indices.
+    m->vertices.reserve(size_t(nx) * nz + 4 * size_t(nx + nz));
+    m->indices.reserve(size_t(nx - 1) * (nz - 1) * 6 + 12 * size_t(nx + nz - 2));
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) m->vertices.push_back(vert(xs[i], zs[j], 0.f));
     auto idx = [&](int i, int j) { return uint32_t(j * nx + i); };
@@ -100,7 +117,7 @@ Mesh& TerrainMesh::LevelMesh(Chunk& c, int level) {
             m->indices.insert(m->indices.end(), {a, d, cc, a, cc, b});
         }
     // Skirts: a strip hanging below each edge, deep enough to cover a coarser neighbour.
-    float drop = std::max(dx_, dz_) * float(step) * 2.f + 1.f;
+    float drop = std::max(dx, dz) * float(step) * 2.f + 1.f;
     auto skirt = [&](std::vector<std::pair<int, int>> edge, bool flip) {
         uint32_t base = uint32_t(m->vertices.size());
         for (auto [x, z] : edge) {
@@ -126,13 +143,10 @@ Mesh& TerrainMesh::LevelMesh(Chunk& c, int level) {
     e.clear();
     for (int z : zs) e.push_back({xs.back(), z});
     skirt(e, false);
-    m->MarkDirty();
-    c.levels[level] = m;
-    return *m;
 }
 
 int TerrainMesh::LevelFor(const Chunk& c, float distance, float detail) const {
-    float chunkSize = kChunkQuads * std::max(dx_, dz_);
+    float chunkSize = kChunkQuads * std::max(spacingX(), spacingZ());
     float d = std::max(0.f, distance - c.radius) / std::max(chunkSize * std::max(detail, 0.05f), 1e-3f);
     if (d < 1.0f) return 0;
     if (d < 2.5f) return 1;

@@ -34,21 +34,29 @@ public:
         std::shared_ptr<Mesh> levels[kLevels];
     };
     std::vector<Chunk>& chunks() { return chunks_; }
-    // The mesh of one chunk at a level (0 = full detail).
+    // The mesh of one chunk at a level (0 = full detail). Once uploaded it holds no copy of
+    // its vertices on the CPU side (nothing there reads them); a new context makes them again.
     Mesh& LevelMesh(Chunk& c, int level);
-    float spacingX() const { return dx_; }
-    float spacingZ() const { return dz_; }
+    float spacingX() const { return grid_ ? grid_->dx : 1.f; }
+    float spacingZ() const { return grid_ ? grid_->dz : 1.f; }
     // Picks the level for a chunk seen from `distance` metres; `detail` scales the
     // distances (1 normal, 2 finer, 0.5 coarser).
     int LevelFor(const Chunk& c, float distance, float detail) const;
 
+    // The samples the meshes are made of, shared with the meshes (which make themselves
+    // again from them).
+    struct Grid {
+        std::vector<float> heights;
+        std::vector<Vec4> colors;
+        int res = 0;
+        float dx = 1.f, dz = 1.f;
+        float H(int x, int z) const;
+        Vec3 N(int x, int z) const;
+        void Fill(Mesh& m, int x0, int z0, int level) const;
+    };
+
 private:
-    float H(int x, int z) const;
-    Vec3 N(int x, int z) const;
-    std::vector<float> heights_;
-    std::vector<Vec4> colors_;
-    int res_ = 0;
-    float dx_ = 1.f, dz_ = 1.f;
+    std::shared_ptr<const Grid> grid_;
     std::vector<Chunk> chunks_;
 };
 

@@ -89,13 +89,13 @@ void HelicopterController::Start() {
 void HelicopterController::FindSkids() {
     skids.clear();
     for (Collider* c : GetComponentsInChildren<Collider>(true)) {
-        if (c->isTrigger || !c->CompareTag(kTagLanding)) continue;
+        if (c->isTrigger() || !c->CompareTag(kTagLanding)) continue;
         Skid s;
         s.collider = c;
         const Vec3 scale = c->transform()->lossyScale();
-        if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) s.bottom = cap->radius * std::max(scale.x, scale.z);
-        else if (auto* box = dynamic_cast<BoxCollider*>(c)) s.bottom = box->size.y * 0.5f * scale.y;
-        else if (auto* sph = dynamic_cast<SphereCollider*>(c)) s.bottom = sph->radius * scale.y;
+        if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) s.bottom = cap->radius() * std::max(scale.x, scale.z);
+        else if (auto* box = dynamic_cast<BoxCollider*>(c)) s.bottom = box->size().y * 0.5f * scale.y;
+        else if (auto* sph = dynamic_cast<SphereCollider*>(c)) s.bottom = sph->radius() * scale.y;
         skids.push_back(s);
     }
 }

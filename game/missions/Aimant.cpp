@@ -287,7 +287,7 @@ void CanMagnet::Paint(Color c) {
 
 CanMagnet* CanMagnet::Deliver(Collider* other) {
     // The load's own body counts, not the wider volume that shows the magnet's reach.
-    if (!other || other->isTrigger) return nullptr;
+    if (!other || other->isTrigger()) return nullptr;
     GameObject* g = other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject();
     if (g->layer() != kLoadLayer || !g->CompareTag(kLoadTag)) return nullptr;
     CanMagnet* load = g->GetComponent<CanMagnet>();

@@ -57,7 +57,7 @@ bool InsideZone(GameObject* zone, Vec3 p, float margin = 0.f) {
     if (!zone) return false;
     const Vec3 c = zone->transform()->position();
     Vec3 half(4.f);
-    if (auto* b = zone->GetComponent<BoxCollider>()) half = b->size * 0.5f;
+    if (auto* b = zone->GetComponent<BoxCollider>()) half = b->size() * 0.5f;
     return std::fabs(p.x - c.x) < half.x - margin && std::fabs(p.z - c.z) < half.z - margin;
 }
 
@@ -294,7 +294,7 @@ protected:
     // lying in or near the zone, whichever way it turns as it comes down.
     Vec3 DropPoint() {
         dropspot::Zone z{zone_->transform()->position(), 4.f, 4.f};
-        if (auto* b = zone_->GetComponent<BoxCollider>()) z.halfX = b->size.x * 0.5f, z.halfZ = b->size.z * 0.5f;
+        if (auto* b = zone_->GetComponent<BoxCollider>()) z.halfX = b->size().x * 0.5f, z.halfZ = b->size().z * 0.5f;
         std::vector<dropspot::Footprint> there;
         for (GameObject* g : PilotContext::VisibleWith("CanMagnet"))
             if (g != carried_ && g != load_ && InsideZone(zone_, g->transform()->position(), -4.f))
@@ -310,8 +310,8 @@ protected:
         f.forward = g->transform()->forward();
         if (BoxCollider* b = SolidBox(g)) {
             const Vec3 s = g->transform()->lossyScale();
-            f.halfX = std::fabs(b->size.x * s.x) * 0.5f;
-            f.halfZ = std::fabs(b->size.z * s.z) * 0.5f;
+            f.halfX = std::fabs(b->size().x * s.x) * 0.5f;
+            f.halfZ = std::fabs(b->size().z * s.z) * 0.5f;
         }
         return f;
     }
@@ -319,7 +319,7 @@ protected:
     // The load's own box, not the wider volume that shows the magnet's reach.
     static BoxCollider* SolidBox(GameObject* g) {
         for (BoxCollider* b : g->GetComponents<BoxCollider>())
-            if (!b->isTrigger) return b;
+            if (!b->isTrigger()) return b;
         return nullptr;
     }
 
@@ -341,7 +341,7 @@ protected:
     }
 
     static float LoadHalfHeight(GameObject* g) {
-        if (auto* b = g->GetComponent<BoxCollider>()) return b->size.y * 0.5f;
+        if (auto* b = g->GetComponent<BoxCollider>()) return b->size().y * 0.5f;
         return 1.f;
     }
 

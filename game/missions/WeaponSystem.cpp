@@ -160,7 +160,7 @@ void Rocket::OnTriggerEnter(Collider* other) {
     // Its own side (the helicopter, other rockets) does not stop it; solid things and the
     // rocket-stopping zones (layers 12 and 23) do.
     if (layer == 8) return;
-    if (other->isTrigger && layer != 12 && layer != 23) return;
+    if (other->isTrigger() && layer != 12 && layer != 23) return;
     Explode();
 }
 

@@ -126,8 +126,9 @@ void InstDestroyTraffic::RepiatCheck() {
 
 void InstDestroyTraffic::Update() {
     if (removed_) return;
-    // Back on its wheels when it ends up on its roof.
-    if (std::fabs(RollOf(transform())) > 170.f) ClearRoll(transform());
+    // Back on its wheels when it ends up on its roof. A car whose up axis still points up
+    // cannot be rolled past 90 degrees: only then are its Euler angles worth working out.
+    if (transform()->up().y <= 1e-3f && std::fabs(RollOf(transform())) > 170.f) ClearRoll(transform());
     SpawnLocate();
     DestroyOnHide();
     if (removed_) return;

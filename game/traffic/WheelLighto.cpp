@@ -92,8 +92,11 @@ void WheelLighto::ProbeGround() {
     const float susp = wc->suspensionDistance;
     WheelHit hit;
     if (wc->enabled() && wc->GetGroundHit(hit)) {
-        const Vec3 origin = transform()->TransformPoint(wc->center);
-        const float distance = Vector3::Dot(origin - hit.point, transform()->up());
+        // The collider sits on this object: its frame is this object's.
+        Vec3 origin;
+        Quat rot;
+        wc->WorldFrame(origin, rot);
+        const float distance = Vector3::Dot(origin - hit.point, rot * Vec3(0, 1, 0));
         suspensionSpringPos_ = wc->radius - distance;
         springCompression = Mathf::InverseLerp(-susp, susp, suspensionSpringPos_);
         onGround_ = true;
@@ -110,10 +113,17 @@ void WheelLighto::LateUpdate() {
     WheelCollider* wc = wheelCollider_.get();
     Transform* model = wheelModel.get();
     if (!wc || !model) return;
+    // Nothing to do in a frame without a physics step, or for a car at rest: the pose it
+    // would get is the one it has (unless something else moved the model).
+    const Pose now{transform()->version(), wc->steerAngle, wc->spinAngle(), wc->suspensionExtension()};
+    if (posed_ && now == pose_ && model->version() == modelVersion_) return;
     Vec3 pos;
     Quat rot;
     wc->GetWorldPose(pos, rot);
     model->SetPositionAndRotation(pos, rot);
+    pose_ = now;
+    modelVersion_ = model->version();
+    posed_ = true;
 }
 
 void WheelLighto::Reflect(TypeBuilder<WheelLighto>& t) {

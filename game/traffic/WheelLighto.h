@@ -71,4 +71,13 @@ private:
     float skidFactor_ = 0.f;
     bool onGround_ = true;
     float suspensionSpringPos_ = 0.f;
+    // What the visible wheel was last posed from.
+    struct Pose {
+        uint64_t version = 0;
+        float steer = 0.f, spin = 0.f, extension = 0.f;
+        bool operator==(const Pose&) const = default;
+    };
+    Pose pose_;
+    uint64_t modelVersion_ = 0;
+    bool posed_ = false;
 };

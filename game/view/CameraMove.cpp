@@ -231,7 +231,7 @@ float CameraMove::AircraftClearance(Vec3 dir) {
     const Vec3 from = targetPosition + dir * reach;
     float clear = 0.f;
     for (Collider* c : myAircraft->gameObject()->GetComponentsInChildren<Collider>()) {
-        if (c->isTrigger) continue;
+        if (c->isTrigger()) continue;
         RaycastHit h;
         if (c->Raycast(from, -dir, h, reach)) clear = std::max(clear, reach - h.distance + radiusCam);
     }

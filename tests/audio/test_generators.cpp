@@ -71,7 +71,7 @@ TEST(Generators, SoundsAreValidShortMonoClipsAndCommitted) {
         EXPECT_GT(clip->length(), 0.02f);
         EXPECT_LE(clip->length(), 10.f);
         float peak = 0;
-        for (float s : clip->data()) peak = std::max(peak, std::abs(s));
+        for (int i = 0; i < clip->samples(); ++i) peak = std::max(peak, std::abs(clip->Sample(i, 0)));
         EXPECT_GT(peak, 0.2f) << "audible";
         EXPECT_LE(peak, 1.f);
         EXPECT_EQ(Slurp(a / (n + ".wav")), Slurp(b / (n + ".wav"))) << "deterministic";
@@ -80,7 +80,8 @@ TEST(Generators, SoundsAreValidShortMonoClipsAndCommitted) {
     // largest step inside the clip.
     auto rotor = wf::AudioClip::FromWavFile("rotor", (a / "rotor.wav").string());
     ASSERT_NE(rotor, nullptr);
-    const auto& d = rotor->data();
+    std::vector<float> d(size_t(rotor->samples()));
+    for (size_t i = 0; i < d.size(); ++i) d[i] = rotor->Sample(int(i), 0);
     float maxStep = 0;
     for (size_t i = 1; i < d.size(); ++i) maxStep = std::max(maxStep, std::abs(d[i] - d[i - 1]));
     EXPECT_LE(std::abs(d.front() - d.back()), maxStep);

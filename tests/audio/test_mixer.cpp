@@ -195,3 +195,29 @@ TEST(Mixer, StereoClipsKeepTheirChannels) {
     EXPECT_FLOAT_EQ(out[0], 0.25f);
     EXPECT_FLOAT_EQ(out[1], -0.5f);
 }
+
+// Clips from 16-bit files keep their samples as they are (half the memory of floats) and
+// mix exactly as the same samples as floats would: mono and stereo, resampled and looping.
+TEST(Mixer, SixteenBitClipsMixLikeTheirFloatValues) {
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        std::vector<int16_t> pcm;
+        std::vector<float> floats;
+        for (int i = 0; i < 300 * channels; ++i) {
+            auto v = int16_t(std::lround(32767.0 * std::sin(i * 0.05) * (i % 2 ? 0.5 : 1.0)));
+            if (i == 7) v = -32768;
+            pcm.push_back(v);
+            floats.push_back(float(v) / 32768.f);
+        }
+        auto fromFile = std::make_shared<AudioClip>("pcm", channels, 22050, pcm);
+        auto asFloat = AudioClip::Create("float", channels, 22050, floats);
+        ASSERT_FALSE(fromFile->pcm16().empty());
+        EXPECT_TRUE(fromFile->data().empty());
+        EXPECT_EQ(fromFile->samples(), asFloat->samples());
+        EXPECT_EQ(fromFile->Sample(3, channels - 1), asFloat->Sample(3, channels - 1));
+        Mixer a(44100), b(44100);
+        Play(a, fromFile, 1.37f, 0.8f, true)->pan = 0.3f;
+        Play(b, asFloat, 1.37f, 0.8f, true)->pan = 0.3f;
+        for (int block = 0; block < 4; ++block) EXPECT_EQ(MixN(a, 256), MixN(b, 256)) << "block " << block;
+    }
+}

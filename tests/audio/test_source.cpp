@@ -246,6 +246,7 @@ TEST(AudioClipFiles, DecodesPcmAndRejectsBrokenData) {
     EXPECT_EQ(c->channels(), 2);
     EXPECT_EQ(c->frequency(), 11025);
     EXPECT_EQ(c->samples(), 3);
+    EXPECT_EQ(c->pcm16().size(), 6u);  // kept as 16-bit samples
     EXPECT_NEAR(c->Sample(0, 1), 0.5f, 1e-4f);
     EXPECT_NEAR(c->Sample(1, 0), -1.0f, 1e-4f);
     EXPECT_NEAR(c->Sample(2, 1), -0.25f, 1e-4f);

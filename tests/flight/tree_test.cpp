@@ -41,7 +41,7 @@ protected:
         ASSERT_NE(ground, nullptr);
         for (Transform* t : trees->transform()->children()) {
             auto* body = t->gameObject()->GetComponent<CapsuleCollider>();
-            if (!body || body->height < 10.f) continue;
+            if (!body || body->height() < 10.f) continue;
             Vec3 p = t->position();
             if (std::abs(ground->WorldHeight(p.x - 20.f, p.z) - p.y) > 1.5f) continue;
             bool alone = true;

@@ -201,7 +201,7 @@ TEST_F(PhysicsTest, CenterOfMassIsSettableInLocalSpace) {
 
 TEST_F(PhysicsTest, KinematicBodyFollowsMovePositionAndCarriesContacts) {
     GameObject* plat = Object("Platform", {0, 0, 0});
-    plat->AddComponent<BoxCollider>()->size = {4, 0.5f, 4};
+    plat->AddComponent<BoxCollider>()->SetSize({4, 0.5f, 4});
     Rigidbody* k = plat->AddComponent<Rigidbody>();
     k->isKinematic = true;
     Rigidbody* box = DynamicBox("Box", {0, 0.8f, 0}, {1, 1, 1});
@@ -339,7 +339,7 @@ TEST_F(PhysicsTest, ComponentsLoadFromSceneJson) {
     EXPECT_FLOAT_EQ(w->sidewaysFriction.stiffness, 0.8f);
     EXPECT_FLOAT_EQ(w->sidewaysFriction.extremumSlip, 0.2f) << "unset keys keep their defaults";
     EXPECT_EQ(w->attachedRigidbody(), rb);
-    EXPECT_TRUE(GameObject::Find("Zone")->GetComponent<Collider>()->isTrigger);
+    EXPECT_TRUE(GameObject::Find("Zone")->GetComponent<Collider>()->isTrigger());
     auto* hj = GameObject::Find("Seg")->GetComponent<HingeJoint>();
     ASSERT_NE(hj, nullptr);
     EXPECT_EQ(hj->connectedBody.get(), rb);

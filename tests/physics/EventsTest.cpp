@@ -19,7 +19,7 @@ TEST_F(PhysicsTest, ComponentsGetTheContactCallsTheyHandleAmongOthersThatDoNot) 
     GameObject* ground = StaticBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, 9);
     auto* gl = ground->AddComponent<StayAndExitOnly>();
     GameObject* zone = StaticBox("Zone", {0, 1, 0}, {4, 1, 4}, 14);
-    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
     auto* zl = zone->AddComponent<StayAndExitOnly>();
     Rigidbody* box = DynamicBox("Box", {0, 4, 0}, {1, 1, 1}, 2.f);
     auto* bl = box->gameObject()->AddComponent<StayAndExitOnly>();
@@ -65,7 +65,7 @@ TEST_F(PhysicsTest, ContactEnterStayExitWithPointsFromEachSide) {
 
 TEST_F(PhysicsTest, TriggerCountsForABodyPassingThrough) {
     GameObject* zone = StaticBox("Zone", {0, 0, 0}, {2, 2, 2}, 14);
-    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
     auto* zl = zone->AddComponent<EventLog>();
     Rigidbody* ball = DynamicSphere("Ball", {-5, 0, 0}, 0.25f);
     ball->useGravity = false;
@@ -86,7 +86,7 @@ TEST_F(PhysicsTest, TriggerCountsForABodyPassingThrough) {
 
 TEST_F(PhysicsTest, DeactivatingOrDisablingFiresExits) {
     GameObject* zone = StaticBox("Zone", {0, 0, 0}, {4, 4, 4});
-    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
     auto* zl = zone->AddComponent<EventLog>();
     Rigidbody* ball = DynamicSphere("Ball", {0, 0, 0}, 0.25f);
     ball->useGravity = false;
@@ -120,11 +120,11 @@ TEST_F(PhysicsTest, ChildCollidersReportToTheirObjectAndTheBody) {
     GameObject* skid = Object("Skid", {0, 1.5f, 0}, 8);
     skid->transform()->SetParent(heli->transform());
     skid->SetTag("Landing");
-    skid->AddComponent<BoxCollider>()->size = {2, 0.2f, 0.4f};
+    skid->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 0.4f});
     auto* sl = skid->AddComponent<EventLog>();
     GameObject* cabin = Object("Cabin", {0, 2.5f, 0}, 8);
     cabin->transform()->SetParent(heli->transform());
-    cabin->AddComponent<BoxCollider>()->size = {1, 0.8f, 2};
+    cabin->AddComponent<BoxCollider>()->SetSize({1, 0.8f, 2});
     EXPECT_EQ(skid->GetComponent<Collider>()->attachedRigidbody(), rb);
     StepSeconds(1.5f);
     EXPECT_EQ(sl->enter, 1);
@@ -179,8 +179,8 @@ TEST_F(PhysicsTest, TriggerOnAMovingBodyMeetsALoadsTriggerVolume) {
     GameObject* vol = Object("Volume", {0, 1.5f, 0}, 11);
     vol->transform()->SetParent(load->transform());
     auto* vs = vol->AddComponent<SphereCollider>();
-    vs->radius = 0.8f;  // clear of the ground: a trigger on a body also meets static colliders
-    vs->isTrigger = true;
+    vs->SetRadius(0.8f);  // clear of the ground: a trigger on a body also meets static colliders
+    vs->SetIsTrigger(true);
     auto* loadLog = load->gameObject()->AddComponent<EventLog>();
 
     GameObject* magnet = Object("Magnet", {-10, 2, 0}, 0);
@@ -189,8 +189,8 @@ TEST_F(PhysicsTest, TriggerOnAMovingBodyMeetsALoadsTriggerVolume) {
     GameObject* reach = Object("Reach", {-10, 0.9f, 0}, 14);
     reach->transform()->SetParent(magnet->transform());
     auto* rs = reach->AddComponent<BoxCollider>();
-    rs->size = {0.5f, 0.5f, 0.5f};
-    rs->isTrigger = true;
+    rs->SetSize({0.5f, 0.5f, 0.5f});
+    rs->SetIsTrigger(true);
     auto* reachLog = reach->AddComponent<EventLog>();
     StepSeconds(0.5f);
     EXPECT_EQ(loadLog->tEnter, 0);
@@ -265,7 +265,7 @@ public:
 
 TEST_F(PhysicsTest, HandlersMayDestroyTheOtherObjectImmediately) {
     GameObject* zone = StaticBox("Zone", {0, 0, 0}, {6, 2, 6});
-    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
     auto* sh = zone->AddComponent<Shredder>();
     GameObject* floor = StaticBox("Floor", {20, -0.5f, 0}, {6, 1, 6});
     auto* sh2 = floor->AddComponent<Shredder>();
@@ -276,7 +276,7 @@ TEST_F(PhysicsTest, HandlersMayDestroyTheOtherObjectImmediately) {
         rb->gameObject()->AddComponent<EventLog>();
         GameObject* child = Object("Child", rb->transform()->position() + Vec3(0, 0.4f, 0));
         child->transform()->SetParent(rb->transform());
-        child->AddComponent<SphereCollider>()->radius = 0.2f;
+        child->AddComponent<SphereCollider>()->SetRadius(0.2f);
         victims.emplace_back(rb->gameObject());
         Rigidbody* rb2 = DynamicBox("Faller", {20.f + float(i) - 1.5f, 1.f + float(i), 0}, {0.5f, 0.5f, 0.5f});
         rb2->gameObject()->AddComponent<EventLog>();

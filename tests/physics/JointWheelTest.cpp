@@ -20,7 +20,7 @@ std::vector<Rigidbody*> MakeChain(PhysicsTest* t, Vec3 top, int n, float segLen,
         GameObject* s = (t->*obj)("Seg", p, 0);
         s->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
         auto* box = s->AddComponent<BoxCollider>();
-        box->size = {0.1f, segLen * 0.9f, 0.1f};
+        box->SetSize({0.1f, segLen * 0.9f, 0.1f});
         Rigidbody* rb = s->AddComponent<Rigidbody>();
         rb->mass = 0.5f;
         rb->drag = 2.f;  // a well-damped rope ladder
@@ -79,7 +79,7 @@ TEST_F(JointTest, HingeChainHangsStraightDownAndKeepsItsLength) {
 
 TEST_F(JointTest, HingeLimitsStopTheSwing) {
     GameObject* door = Object("Door", {0, 5, 0}, 0);
-    door->AddComponent<BoxCollider>()->size = {1, 0.1f, 0.1f};
+    door->AddComponent<BoxCollider>()->SetSize({1, 0.1f, 0.1f});
     Rigidbody* rb = door->AddComponent<Rigidbody>();
     auto* j = door->AddComponent<HingeJoint>();
     j->anchor = {-0.5f, 0, 0};
@@ -161,7 +161,7 @@ protected:
     void BuildCar(Vec3 pos) {
         StaticBox("Ground", {0, -0.5f, 0}, {600, 1, 600}, 9);
         GameObject* body = Object("Car", pos, 0);
-        body->AddComponent<BoxCollider>()->size = {1.8f, 0.6f, 4.f};
+        body->AddComponent<BoxCollider>()->SetSize({1.8f, 0.6f, 4.f});
         car = body->AddComponent<Rigidbody>();
         car->mass = 1000.f;
         car->SetCenterOfMass({0, -0.2f, 0});
@@ -265,7 +265,7 @@ TEST_F(JointTest, SegmentsJoinedAndReleasedOneByOneHangStably) {
     Vec3 hook(0, 20, 0);
     auto makeSeg = [&](Vec3 at) {
         GameObject* s = Object("Seg", at, 0);
-        s->AddComponent<BoxCollider>()->size = {0.3f, len * 0.9f, 0.05f};
+        s->AddComponent<BoxCollider>()->SetSize({0.3f, len * 0.9f, 0.05f});
         Rigidbody* rb = s->AddComponent<Rigidbody>();
         rb->isKinematic = true;
         rb->mass = 0.3f;

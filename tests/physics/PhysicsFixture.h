@@ -87,19 +87,19 @@ protected:
     }
     GameObject* StaticBox(const std::string& name, Vec3 pos, Vec3 size, int layer = 0) {
         GameObject* go = Object(name, pos, layer);
-        go->AddComponent<BoxCollider>()->size = size;
+        go->AddComponent<BoxCollider>()->SetSize(size);
         return go;
     }
     Rigidbody* DynamicBox(const std::string& name, Vec3 pos, Vec3 size, float mass = 1.f, int layer = 0) {
         GameObject* go = Object(name, pos, layer);
-        go->AddComponent<BoxCollider>()->size = size;
+        go->AddComponent<BoxCollider>()->SetSize(size);
         Rigidbody* rb = go->AddComponent<Rigidbody>();
         rb->mass = mass;
         return rb;
     }
     Rigidbody* DynamicSphere(const std::string& name, Vec3 pos, float radius, float mass = 1.f, int layer = 0) {
         GameObject* go = Object(name, pos, layer);
-        go->AddComponent<SphereCollider>()->radius = radius;
+        go->AddComponent<SphereCollider>()->SetRadius(radius);
         Rigidbody* rb = go->AddComponent<Rigidbody>();
         rb->mass = mass;
         return rb;

@@ -14,7 +14,7 @@ protected:
         // at y 20, layer 4 at y 10, ground on layer 9 at y 0.
         load = StaticBox("Load", {0, 30, 0}, {2, 2, 2}, 11);
         zone = StaticBox("Zone", {0, 20, 0}, {4, 4, 4}, 14);
-        zone->GetComponent<BoxCollider>()->isTrigger = true;
+        zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
         water = StaticBox("Water", {0, 10, 0}, {6, 1, 6}, 4);
         ground = StaticBox("Ground", {0, -0.5f, 0}, {100, 1, 100}, 9);
         Step();
@@ -121,7 +121,7 @@ TEST_F(QueryTest, MovedStaticCollidersAreFoundAtTheirNewPlace) {
     EXPECT_FALSE(Physics::Raycast({0, 100, 0}, {0, -1, 0}, hit, 300.f, 1 << 4));
     EXPECT_TRUE(Physics::Raycast({50, 100, 0}, {0, -1, 0}, hit, 300.f, 1 << 4));
     // Resizing rebuilds the shape.
-    water->GetComponent<BoxCollider>()->size = {6, 5, 6};
+    water->GetComponent<BoxCollider>()->SetSize({6, 5, 6});
     Step();
     ASSERT_TRUE(Physics::Raycast({50, 100, 0}, {0, -1, 0}, hit, 300.f, 1 << 4));
     EXPECT_NEAR(hit.point.y, 12.5f, 1e-3f);
@@ -157,7 +157,7 @@ TEST_F(QueryTest, RaysAmongGatheredObjectsMatchTheWorldRay) {
     StaticBox("SlabA", {194, 0.5f, 0}, {2, 1, 2}, 9);
     StaticBox("SlabB", {196, 0.5f, 0}, {2, 1, 2}, 9);
     GameObject* gate = StaticBox("Gate", {200, 1, 8}, {6, 4, 6}, 9);
-    gate->GetComponent<BoxCollider>()->isTrigger = true;
+    gate->GetComponent<BoxCollider>()->SetIsTrigger(true);
     Rigidbody* other = DynamicBox("OtherCar", {200, 0.8f, -8}, {2, 1.2f, 4}, 1200.f, 9);
     other->isKinematic = true;
     Rigidbody* self = DynamicBox("Self", {200, 3, 0}, {2, 1, 4}, 1200.f, 9);

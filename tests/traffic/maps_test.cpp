@@ -96,8 +96,8 @@ protected:
         g->transform()->SetPosition(at);
         g->AddComponent<wf::Rigidbody>()->isKinematic = true;
         auto* c = g->AddComponent<wf::BoxCollider>();
-        c->size = {3, 2, 2};
-        c->isTrigger = trigger;
+        c->SetSize({3, 2, 2});
+        c->SetIsTrigger(trigger);
         return g;
     }
     // Horizontal distance from p to the lane `h` (its segments from waypoint to waypoint).

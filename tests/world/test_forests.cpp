@@ -121,8 +121,8 @@ TEST_P(MapForests, DenseSolidAndClearOfTheMissionPlaces) {
         auto* cap = body->GetComponent<CapsuleCollider>();
         ASSERT_NE(cap, nullptr);
         EXPECT_LT(glm::length(body->transform()->position() - p.position), 0.01f);
-        EXPECT_GE(cap->radius, p.scale.x * (p.kind == 0 ? TreeMeshes::kPineCrown : TreeMeshes::kBroadleafCrown) * 0.9f);
-        EXPECT_NEAR(cap->height, p.scale.y, 0.01f);
+        EXPECT_GE(cap->radius(), p.scale.x * (p.kind == 0 ? TreeMeshes::kPineCrown : TreeMeshes::kBroadleafCrown) * 0.9f);
+        EXPECT_NEAR(cap->height(), p.scale.y, 0.01f);
         at.push_back({p.position.x, p.position.z});
     }
     // Dense: at least one tree per 150 m² in the inner half of every compact forest (a
