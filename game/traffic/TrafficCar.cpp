@@ -568,6 +568,21 @@ void TrafficCar::UpdateStuck(float dt) {
             return;
         }
     }
+    // Under the player's helicopter (it came down on a pad beside the road on top of the car,
+    // and neither could move): after a few seconds the car goes.
+    if (!player_ && !playerLooked_) {
+        playerLooked_ = true;
+        player_ = GameObject::Find("Player");
+    }
+    if (GameObject* pl = player_.get(); pl && stoppedFor_ > 0.f) {
+        const Vec3 d = pl->transform()->position() - transform()->position();
+        underFor_ = std::hypot(d.x, d.z) < 4.5f && d.y > -1.f && d.y < 3.5f ? underFor_ + dt : 0.f;
+        if (underFor_ > underTime) {
+            inst->goHide = true;
+            ++stuckRemoved;
+            return;
+        }
+    }
     bool waiting = stoppedFor_ > 0.f;
     bool ring = false;
     if (waiting) {

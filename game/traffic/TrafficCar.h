@@ -77,6 +77,9 @@ public:
     // Seconds a car of the manager may face away from its target (more than 120°, turned
     // round) before it fades out, counted as stuck.
     float turnedTime = 1.f;
+    // Seconds a standing car of the manager stays with the player's helicopter on top of it
+    // or right over it (landed on a pad beside the road onto the car) before it fades out.
+    float underTime = 3.f;
     float stuckSpeed = 0.5f;
     float standRadius = 1.5f;
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
@@ -192,6 +195,9 @@ private:
     void LookUp();
     float stuckLimit_ = -1.f;
     float turnedFor_ = 0.f;
+    float underFor_ = 0.f;
+    wf::Ptr<wf::GameObject> player_;
+    bool playerLooked_ = false;
     bool stuckRing_ = false;
     float heldFor_ = 0.f;
     float creepLeft_ = 0.f;
