@@ -53,14 +53,40 @@ def walk(points, start_xz, heading, length):
     return out
 
 
-def route_checks(pts, route, min_ok, letter="C", marker=True):
+# Out of a sharp bend a car at speed runs wide of the next few checkpoints; with the
+# straight-road arrival radius it can then circle one of them for good (it steers at the
+# point, full lock, and never gets closer than its turning circle allows). Those checkpoints
+# take a radius wider than that circle.
+BEND_TURN = 25.0   # degrees of heading change that make a bend
+BEND_AFTER = 3     # checkpoints after the bend that take the wide radius
+BEND_OK = 12       # metres
+
+
+def turn_at(pts, i):
+    """Heading change in degrees at pts[i] (0 at either end)."""
+    if i <= 0 or i + 1 >= len(pts):
+        return 0.0
+    a, b, c = pts[i - 1], pts[i], pts[i + 1]
+    h1 = math.atan2(b[0] - a[0], b[2] - a[2])
+    h2 = math.atan2(c[0] - b[0], c[2] - b[2])
+    return abs((math.degrees(h2 - h1) + 180.0) % 360.0 - 180.0)
+
+
+def arrival_radius(pts, i, min_ok):
+    if any(turn_at(pts, k) >= BEND_TURN for k in range(max(0, i - BEND_AFTER), i + 1)):
+        return max(min_ok, BEND_OK)
+    return min_ok
+
+
+def route_checks(pts, route, min_ok, letter="C", marker=True, bends=False):
     """The checkpoint groups of a route through pts[1:] (the vehicle starts at pts[0]), each
-    naming the next; the drivers aim at the group's child marker "P"."""
+    naming the next; the drivers aim at the group's child marker "P". With `bends`, the
+    checkpoints out of sharp bends take the wide radius."""
     checks = []
     for i, p in enumerate(pts[1:], start=1):
         nxt = {"nextId": "./%s/%s%d" % (route, letter, i + 1)} if i + 1 < len(pts) else {}
         c = {"name": "%s%d" % (letter, i), "position": [round(v, 2) for v in p],
-             "components": [dict({"type": "AIChecks", "minDistanceOK": min_ok}, **nxt)]}
+             "components": [dict({"type": "AIChecks", "minDistanceOK": arrival_radius(pts, i, min_ok) if bends else min_ok}, **nxt)]}
         if marker:
             c["children"] = [{"name": "P"}]
         checks.append(c)
@@ -121,7 +147,7 @@ def chase(mid, spec):
         # cleared of traffic for the chase).
         pts = walk(chain_pts[::-1], start, heading, length)
     route_pts, pad_pt = pts[:-1], pts[-1]
-    checks = route_checks(route_pts, "Route", 7)
+    checks = route_checks(route_pts, "Route", 7, bends=True)
     car = mission_car("ChaseCar", route_pts[0], route_pts[1], "./Route/C1", 2.5, top, colour, {"components": [
         {"type": "TrackedObject", "BlipType": 3, "BlipSize": 1.4, "OverrideBlipColor": True,
          "OverrideColor": [1, 0.25, 0.2, 1]},
@@ -364,7 +390,7 @@ def escape(mid, spec):
     else:
         pts = walk(chain_points(map_n, chain), start, heading, length)
     route_pts = pts[:-1]
-    checks = route_checks(route_pts, "Route", 7)
+    checks = route_checks(route_pts, "Route", 7, bends=True)
     cars = []
     for k in range(ESCAPE_CARS):
         at, ahead = route_pts[ESCAPE_CARS - 1 - k], route_pts[ESCAPE_CARS - k]

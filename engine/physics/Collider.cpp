@@ -432,7 +432,10 @@ btCollisionShape* TerrainCollider::BuildShape(Vec3) {
     for (float& h : heightCopy_)
         if (!std::isfinite(h)) h = 0.f;
     if (maxH_ - minH_ < 1e-3f) maxH_ = minH_ + 1e-3f;
-    auto* shape = new physics::TerrainShape(res, res, heightCopy_.data(), minH_, maxH_, false);
+    // Every cell is cut from its (x, z) corner to its (x + 1, z + 1) corner, as the drawn mesh
+    // and Terrain::SampleHeight cut it (Bullet's default is the other diagonal): otherwise the
+    // solid ground of a twisted cell is metres off the ground one sees.
+    auto* shape = new physics::TerrainShape(res, res, heightCopy_.data(), minH_, maxH_, /*flipQuadEdges=*/true);
     float sx = t->size.x / float(res - 1), sz = t->size.z / float(res - 1);
     shape->setLocalScaling(btVector3(sx, 1.f, sz));
     shape->buildAccelerator();

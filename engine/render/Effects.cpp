@@ -13,6 +13,18 @@ template <class T> std::vector<T*>& Reg() {
     return v;
 }
 TextRasterizer gRasterizer = nullptr;
+
+// Whether an RGBA image is white wherever it is not fully transparent.
+bool CoverageOnly(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if ((rgba[i] & rgba[i + 1] & rgba[i + 2]) != 255) return false;
+    return true;
+}
+std::vector<uint8_t> Coverage(const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> a(rgba.size() / 4);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = rgba[i * 4 + 3];
+    return a;
+}
 }  // namespace
 
 void SetTextRasterizer(TextRasterizer fn) { gRasterizer = fn; }
@@ -112,11 +124,17 @@ std::shared_ptr<Texture> TextMesh::textTexture(Vec2& sizeMetres) {
         } else {
             if (!tex_) tex_ = std::make_shared<Texture>();
             tex_->wrap = Texture::Wrap::Clamp;
-            tex_->SetPixels(w, h, std::move(rgba));
+            // White text (no colour tags) is only its coverage: one byte a pixel instead of
+            // four, on both sides of the upload, and the same texels.
+            const bool white = CoverageOnly(rgba);
+            if (white) tex_->SetAlphaPixels(w, h, Coverage(rgba));
+            else tex_->SetPixels(w, h, std::move(rgba));
             // Drawn again from the text when needed; the driver keeps the image meanwhile.
-            tex_->LetGoAfterUpload([t = text, f = font, px, w, h](std::vector<uint8_t>& out) {
+            tex_->LetGoAfterUpload([t = text, f = font, px, w, h, white](std::vector<uint8_t>& out) {
                 int w2 = 0, h2 = 0;
-                return gRasterizer && gRasterizer(t, f, px, w2, h2, out) && w2 == w && h2 == h;
+                if (!gRasterizer || !gRasterizer(t, f, px, w2, h2, out) || w2 != w || h2 != h) return false;
+                if (white) out = Coverage(out);
+                return true;
             });
             float lineH = float(px) * 1.25f;
             metres_ = Vec2(float(w) / lineH, float(h) / lineH) * characterSize;

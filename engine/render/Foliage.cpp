@@ -47,6 +47,9 @@ const Material& Foliage::material() {
 const std::vector<Foliage::Cell>& Foliage::cells() {
     if (!dirty_) return cells_;
     dirty_ = false;
+    // The copies are all added by now (a forest is built at once): no room kept for more.
+    plants_.shrink_to_fit();
+    instances_.shrink_to_fit();
     cells_.clear();
     const float size = std::max(cellSize, 4.f);
     std::unordered_map<int64_t, size_t> at;

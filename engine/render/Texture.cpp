@@ -224,7 +224,10 @@ void Texture::Bind(int unit) {
         uploaded_ = 0;
         generation_ = gl::Generation();
     }
-    if (!id_) glGenTextures(1, &id_);
+    if (!id_) {
+        glGenTextures(1, &id_);
+        uploadedAlpha_ = false;
+    }
     glBindTexture(GL_TEXTURE_2D, id_);
     if (uploaded_ != version_) {
         ++gl::Work().textureUploads;
@@ -236,7 +239,13 @@ void Texture::Bind(int unit) {
             for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+            // A coverage image before (3D text that took a colour) left its swizzle set.
+            if (uploadedAlpha_) {
+                const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+                for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, identity[i]);
+            }
         }
+        uploadedAlpha_ = alphaOnly_;
         GLint wrapMode = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);

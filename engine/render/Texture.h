@@ -73,6 +73,7 @@ private:
     mutable std::vector<uint8_t> pixels_;
     Refill refill_;  // while set, the pixels are exactly what it makes
     bool alphaOnly_ = false;
+    bool uploadedAlpha_ = false;  // what the GL texture holds now
     uint32_t version_ = 1, uploaded_ = 0;
     uint32_t id_ = 0;
     unsigned generation_ = 0;

@@ -75,8 +75,9 @@ float Altitude(const PilotView& v, float targetY, float maxClimb, float maxSink)
     return VerticalSpeed(v, wanted);
 }
 
-float Heading(const PilotView& v, float wantedYaw) {
-    const float err = PilotAngleDelta(v.yaw, wantedYaw);
+float Heading(const PilotView& v, float wantedYaw) { return TurnBy(v, PilotAngleDelta(v.yaw, wantedYaw)); }
+
+float TurnBy(const PilotView& v, float err) {
     // The turn stick sets a yaw-rate ceiling; aim the rate at the error and ease in.
     const float rate = std::clamp(1.8f * err, -kTurnRate, kTurnRate);
     return Clamp1(rate / kTurnRate + 0.01f * (rate - v.yawRate));
@@ -278,7 +279,11 @@ PilotStatus Follow::Step(const PilotView& v, PilotWorld& w, PilotSticks& out) {
     const float face = targetSpeed > 2.f ? PilotHeadingTo(Vec3(0.f), t->velocity)
                        : PilotHorizontalDistance(v.position, t->position) > 6.f ? PilotHeadingTo(v.position, t->position)
                                                                                 : v.yaw;
-    out.turn() = PilotLaw::Heading(v, face);
+    // With the target nearly behind, the shorter way round flips side with every wobble of
+    // its heading and the turn stalls half way: finish a turn already under way instead.
+    float err = PilotAngleDelta(v.yaw, face);
+    if (std::abs(err) > 150.f && std::abs(v.yawRate) > 10.f && err * v.yawRate < 0.f) err += err > 0.f ? -360.f : 360.f;
+    out.turn() = PilotLaw::TurnBy(v, err);
     const float floor = w.GroundHeight(v.position.x, v.position.z) + 4.f;
     out.altitude() = PilotLaw::Altitude(v, std::max(goal.y, floor), 10.f, 6.f) + 0.02f * t->velocity.y;
     return PilotStatus::Running;

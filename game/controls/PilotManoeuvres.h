@@ -30,6 +30,8 @@ float Altitude(const PilotView& v, float targetY, float maxClimb = 8.f, float ma
 float VerticalSpeed(const PilotView& v, float wantedSpeed);
 // Turn stick toward a heading in degrees.
 float Heading(const PilotView& v, float wantedYaw);
+// Turn stick for a heading error in degrees (positive: turn right), beyond +-180 allowed.
+float TurnBy(const PilotView& v, float error);
 // Forward and strafe sticks for a wanted horizontal velocity in world axes (y unused).
 void Velocity(const PilotView& v, wf::Vec3 wantedVelocity, PilotSticks& out);
 // Wanted horizontal velocity that brings the helicopter to rest over `point`.

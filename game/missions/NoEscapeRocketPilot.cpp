@@ -71,7 +71,9 @@ public:
         c.sticks().turn() = PilotLaw::Heading(v, want);
         const float range = PilotHorizontalDistance(v.position, carPos);
         const bool aimed = std::abs(PilotAngleDelta(v.yaw, want)) < 12.f;
-        const bool placed = hover_->Remaining(v) < 4.f && std::abs(v.position.y - stationY_) < 1.2f;
+        // Rockets leave level and home slowly in pitch: fired a metre high they pass over a
+        // car's roof, so the height has to be right before the shot.
+        const bool placed = hover_->Remaining(v) < 4.f && std::abs(v.position.y - stationY_) < kHeightTolerance;
         c.Note("leg", "aim");
         c.Note("range", range);
         c.Note("placed", hover_->Remaining(v));
@@ -105,6 +107,7 @@ private:
     static constexpr int kAhead = 12;          // road points (about 20 m each)
     static constexpr float kAimHeight = 1.0f;  // the car's body above the road
     static constexpr float kFireRange = 70.f;  // the pod locks on and its rockets home
+    static constexpr float kHeightTolerance = 0.5f;  // metres off the aiming height
     GameObject* target_ = nullptr;
     int stationAt_ = 0;
     Vec3 station_{0.f};

@@ -21,6 +21,8 @@ namespace {
 // Bounds of what a layout may ask for (the maps are 3 km of terrain; the largest forest has a
 // few hundred trees).
 constexpr float kMaxMapExtent = 3000.f;
+constexpr float kRampLength = 6.f;      // bridge end ramps, metres along the road
+constexpr float kRampThickness = 0.4f;
 constexpr int kMaxTreesPerForest = 5000;
 // Room left free of trees around a named place (a mission's start, pad or target).
 constexpr float kPlaceClearing = 22.f;
@@ -480,6 +482,38 @@ void MapBuilder::BuildBridge(const json& b, GameObject* parent) {
         GameObject* rail = Part(br, "Rail", {side * (width * 0.5f - 0.2f), 0.6f, 0}, {0.3f, 1.0f, len}, "box",
                                 Color(0.75f, 0.3f, 0.2f, 1));
         AddBox(rail, {0.3f, 1.0f, len}, 9);
+    }
+    // A ramp down to the road at each end: the deck stands a step above the ground there,
+    // an edge a car's body catches on when its wheels arrive low or at an angle.
+    const float endTop[2] = {pitch != 0.f ? GroundY(a.x, a.y) + 0.3f : deckY, pitch != 0.f ? GroundY(c.x, c.y) + 0.3f : deckY};
+    const Vec2 ends[2] = {a, c};
+    for (int e = 0; e < 2; ++e) {
+        const Vec2 out = glm::normalize(ends[e] - ends[1 - e]);
+        const Vec2 foot = ends[e] + out * kRampLength, across(out.y, -out.x);
+        // Its foot meets the lowest ground across the road; higher ground covers the rest.
+        float footY = GroundY(foot.x, foot.y);
+        for (float side : {-1.f, 1.f}) {
+            const Vec2 q = foot + across * (side * (width * 0.5f - 0.4f));
+            footY = std::min(footY, GroundY(q.x, q.y));
+        }
+        const float drop = endTop[e] - (footY + 0.02f);
+        if (!(drop > 0.05f && drop < 1.f)) continue;
+        const float slope = std::atan2(drop, kRampLength);
+        // A few centimetres longer, tucked under the deck's end, so no gap opens at the joint.
+        const float overlap = 0.3f;
+        const float rampLen = std::hypot(kRampLength, drop) + overlap;
+        // The top face's middle, then down the ramp's own up axis (tilted outwards) to its centre.
+        const float inward = overlap * 0.5f * std::cos(slope);
+        const Vec2 mid2 = (ends[e] + foot) * 0.5f - out * inward;
+        const float topMid = endTop[e] - drop * 0.5f + overlap * 0.5f * std::sin(slope);
+        const Vec2 centre = mid2 - out * (kRampThickness * 0.5f * std::sin(slope));
+        GameObject* ramp = GameObject::Create("Ramp");
+        ramp->transform()->SetParent(parent->transform(), false);
+        ramp->SetLayer(9);
+        ramp->transform()->SetPosition({centre.x, topMid - kRampThickness * 0.5f * std::cos(slope), centre.y});
+        ramp->transform()->SetEulerAngles({slope * Mathf::Rad2Deg, std::atan2(out.x, out.y) * Mathf::Rad2Deg, 0});
+        Part(ramp, "Asphalt", {0, 0, 0}, {width - 0.8f, kRampThickness, rampLen}, "box", Color(0.23f, 0.23f, 0.25f, 1));
+        AddBox(ramp, {width - 0.8f, kRampThickness, rampLen}, 9);
     }
     int piers = std::max(1, int(len / 35.f));
     for (int i = 1; i <= piers; ++i) {

@@ -11,6 +11,7 @@
 #include "engine/core/AssetCache.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Effects.h"
 #include "engine/render/Gl.h"
 #include "engine/render/TerrainMesh.h"
 #include "engine/terrain/Terrain.h"
@@ -195,4 +196,38 @@ TEST_F(ProgramCache, ASecondStartLoadsItsProgramsAndADamagedOneIsBuiltAgain) {
     // Stored anew: the next device loads them again.
     EXPECT_EQ(Draw(), 0u);
     EXPECT_EQ(pixels, first);
+}
+
+// 3D text in one colour keeps one byte a pixel; text with colour tags keeps its colours, also
+// when the same sign changes from one to the other.
+TEST_F(GlFixture, WhiteTextKeepsItsCoverageOnlyAndColouredTextItsColours) {
+    json sign = {{"name", "Sign"}, {"position", {0, 0, 10}},
+                 {"components", {{{"type", "TextMesh"}, {"text", "HELIPAD"}, {"characterSize", 3}, {"faceCamera", false}}}}};
+    ASSERT_TRUE(Load({{"objects", {CameraObject(), sign}}}));
+    auto* text = wf::GameObject::Find("Sign")->GetComponent<wf::TextMesh>();
+    auto count = [&](auto pred) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += pred(At(x, y));
+        return n;
+    };
+    auto white = [](Px p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    auto red = [](Px p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+    Snap();
+    wf::Vec2 size;
+    ASSERT_TRUE(text->textTexture(size));
+    EXPECT_TRUE(text->textTexture(size)->alphaOnly());
+    const int whitePixels = count(white);
+    EXPECT_GT(whitePixels, 40);
+
+    text->text = "<color=#ff0000>HELIPAD</color>";
+    Snap();
+    EXPECT_FALSE(text->textTexture(size)->alphaOnly());
+    EXPECT_GT(count(red), whitePixels / 2);
+    EXPECT_EQ(count(white), 0);
+
+    text->text = "HELIPAD";
+    Snap();
+    EXPECT_EQ(count(white), whitePixels);
+    EXPECT_EQ(count(red), 0);
 }

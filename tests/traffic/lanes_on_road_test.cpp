@@ -1,5 +1,5 @@
 // The generated lanes of both flight maps lie on the roads: every few metres along every
-// lane segment, straight down from the lane there is a road surface or a bridge deck just
+// lane segment, straight down from the lane there is a road surface, a bridge deck or its ramp just
 // under the waypoint height, never water, a house or a railing. Two kinds of way may leave
 // the asphalt a little: the straight path across a junction cuts the corner of a right
 // turn, and a turning loop at a road's end swings out over the verge; both stay on dry
@@ -107,7 +107,8 @@ protected:
         const auto hits = wf::Physics::RaycastAll(p + Vec3(0, 3, 0), wf::Vector3::down, 8.f,
                                                   (1 << kRoadProbeLayer) | (1 << 9), wf::QueryTriggerInteraction::Ignore);
         auto isRoad = [](const wf::RaycastHit& h) {
-            return h.collider->gameObject()->layer() == kRoadProbeLayer || h.collider->gameObject()->name() == "Deck";
+            const std::string& n = h.collider->gameObject()->name();
+            return h.collider->gameObject()->layer() == kRoadProbeLayer || n == "Deck" || n == "Ramp";
         };
         const wf::RaycastHit* road = nullptr;
         const wf::RaycastHit* top = nullptr;

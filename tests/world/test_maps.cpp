@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
 #include "engine/terrain/Terrain.h"
 #include "game/world/MapBuilder.h"
 #include "tests/support/HeadlessEngine.h"
@@ -75,6 +76,41 @@ TEST_P(Maps, GroundFitsTheMissions) {
     for (float d : {-8.f, 8.f}) {
         EXPECT_NEAR(terrain->WorldHeight(x + d, z), top, 2.f);
         EXPECT_NEAR(terrain->WorldHeight(x, z + d), top, 2.f);
+    }
+}
+
+// Cars drive on and off every bridge: along the road across each end, the solid surface
+// has no step a car's body could catch on (the deck stands above the ground there).
+TEST_P(Maps, BridgeEndsHaveNoStep) {
+    ASSERT_NE(builder, nullptr);
+    auto text = Resources::LoadText(builder->layout);
+    ASSERT_TRUE(text);
+    const auto layout = nlohmann::json::parse(*text);
+    if (!layout.contains("bridges")) GTEST_SKIP() << "no bridges on this map";
+    for (const auto& b : layout["bridges"]) {
+        const Vec2 a(b["from"][0].get<float>(), b["from"][1].get<float>()), c(b["to"][0].get<float>(), b["to"][1].get<float>());
+        const Vec2 along = glm::normalize(c - a), side(along.y, -along.x);
+        for (int e = 0; e < 2; ++e) {
+            const Vec2 end = e == 0 ? a : c, out = e == 0 ? -along : along;
+            // An end standing high over water or a gully is no road end.
+            RaycastHit below;
+            const Vec2 beyond = end + out * 4.f;
+            ASSERT_TRUE(Physics::Raycast({end.x, 500.f, end.y}, {0, -1, 0}, below, 1000.f, 1 << 9));
+            if (below.point.y - terrain->WorldHeight(beyond.x, beyond.y) > 1.5f) continue;
+            for (float lateral : {-2.f, 0.f, 2.f}) {
+                SCOPED_TRACE(b.value("name", "?") + (e == 0 ? " start" : " end") + " at " + std::to_string(lateral));
+                float last = 0.f, worst = 0.f;
+                for (float s = -2.f; s <= 5.f; s += 0.25f) {
+                    const Vec2 p = end + out * s + side * lateral;
+                    RaycastHit hit;
+                    ASSERT_TRUE(Physics::Raycast({p.x, 500.f, p.y}, {0, -1, 0}, hit, 1000.f, 1 << 9,
+                                                 QueryTriggerInteraction::Ignore));
+                    if (s > -2.f) worst = std::max(worst, std::fabs(hit.point.y - last));
+                    last = hit.point.y;
+                }
+                EXPECT_LT(worst, 0.1f) << "a step of " << worst << " m";
+            }
+        }
     }
 }
 
