@@ -370,7 +370,7 @@ ESCAPES = {
 ESCAPE_CARS = 3
 # Lanes joined by hand where the chain's own order does not lead there: the gangsters of 17
 # come in from the east on the ring road and turn south for the bridge (chain point ranges).
-ESCAPE_LANES = {17: [(385, 422), (211, 229)]}
+ESCAPE_LANES = {17: [(379, 410), (205, 223)]}
 
 
 def spaced(points):
@@ -429,8 +429,8 @@ def rocket_pod():
 
 # The bridge crossing kind (launched with --mission-kind bridge): the first map's highway
 # bridge with cars both ways, the zone under its deck and the pad past its east end.
-BRIDGE_LANES = [("East", 40, 78, [0.75, 0.7, 0.1, 1]), ("East", 46, 78, [0.2, 0.5, 0.8, 1]),
-                ("West", 306, 342, [0.8, 0.15, 0.1, 1]), ("West", 312, 342, [0.9, 0.9, 0.9, 1])]
+BRIDGE_LANES = [("East", 40, 77, [0.75, 0.7, 0.1, 1]), ("East", 46, 77, [0.2, 0.5, 0.8, 1]),
+                ("West", 309, 344, [0.8, 0.15, 0.1, 1]), ("West", 315, 344, [0.9, 0.9, 0.9, 1])]
 
 
 def bridge_kind():
@@ -506,7 +506,7 @@ def pushoff_kind():
     """Three gangster cars cross the first map's highway bridge eastwards; the player pushes
     them off it into the channel (the water stops their drivers) before they get across."""
     lane = chain_points(1, "w1")
-    pts = spaced(lane[25:85])
+    pts = spaced(lane[25:84])
     route_pts = pts
     checks = route_checks(route_pts, "Route", 6)
     cars = []

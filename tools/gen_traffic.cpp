@@ -32,7 +32,14 @@ namespace {
 
 constexpr float kSpacing = 12.f;     // metres between waypoints on straight road
 constexpr float kMinRoad = 30.f;     // shorter roads get no lanes
+constexpr float kSelfGap = 6.f;      // where a ring closes: from the join to its waypoints
+constexpr float kStub = 20.f;        // road beyond its last junction too short for a loop
+constexpr float kMaxGrade = 0.3f;    // nor roads that climb more than this (rise over run)
 constexpr int kGroundLayer = 9;
+constexpr float kLoopPct = 100.f;     // speed percentage round a turning loop
+// What a turning loop keeps clear of: the world, and the wrecks and loads standing on it
+// (the cars' front sensors stop for those, and a car at a road's end would wait for ever).
+constexpr int kLoopBlockers = (1 << kGroundLayer) | (1 << 11);
 
 struct Road {
     std::string name;
@@ -82,6 +89,7 @@ struct WP {
     int role = 0;       // 0 plain, 1 junction approach, 2 junction exit, 3 turning loop
     int node = -1;      // junction of an approach or exit
     int lane = 0;       // 0 forward, 1 backward
+    float s = -1.f;     // arc length along the road (plain and junction waypoints)
     float y = 0.f;
     std::vector<std::pair<int, int>> turns;  // (chain, index) of exits
 };
@@ -290,6 +298,24 @@ bool BuildMap(int map, const std::string& outDir) {
         r.cum = {0.f};
         for (size_t i = 1; i < r.pts.size(); ++i) r.cum.push_back(r.cum.back() + glm::length(r.pts[i] - r.pts[i - 1]));
         if (r.length() < kMinRoad) continue;
+        // Too steep for the traffic (the temple road up its hill): no car climbs it from a
+        // standstill, and one that stops there rolls back down into the verge.
+        float steepest = 0.f, lastY = 0.f;
+        for (float at = 0.f; at <= r.length(); at += kSpacing) {
+            Vec2 q, dir;
+            r.At(at, q, dir);
+            wf::RaycastHit hit;
+            float y = mb->GroundY(q.x, q.y);
+            if (wf::Physics::Raycast({q.x, 800.f, q.y}, wf::Vector3::down, hit, 1600.f, 1 << kGroundLayer,
+                                     wf::QueryTriggerInteraction::Ignore))
+                y = hit.point.y;
+            if (at > 0.f) steepest = std::max(steepest, std::fabs(y - lastY) / kSpacing);
+            lastY = y;
+        }
+        if (steepest > kMaxGrade) {
+            std::printf("road %s: no lanes, too steep (%.0f %% in places)\n", r.name.c_str(), steepest * 100.f);
+            continue;
+        }
         roads.push_back(std::move(r));
     }
 
@@ -349,6 +375,21 @@ bool BuildMap(int map, const std::string& outDir) {
         if (ok) kept.push_back(n);
     }
     nodes = kept;
+    // A road that closes on itself (the ring road) runs on through where it closes: a
+    // junction of the road with itself there, whose only way on is the same lane (two turning
+    // loops at one place had the cars turn back there, across each other's loops).
+    std::set<int> selfNodes;
+    for (int i = 0; i < int(roads.size()); ++i) {
+        const Road& r = roads[size_t(i)];
+        if (glm::length(r.pts.front() - r.pts.back()) > 1.f) continue;
+        bool near = false;
+        for (auto& n : nodes)
+            for (auto& [rr, s] : n.on)
+                near |= rr == i && std::min(s, r.length() - s) < 2.f * Clearance(r) + 8.f;
+        if (near) continue;
+        selfNodes.insert(int(nodes.size()));
+        nodes.push_back({r.pts.front(), {{i, 0.f}, {i, r.length()}}});
+    }
 
     // ---- lanes: one circular chain per road
     std::vector<Chain> chains(roads.size());
@@ -367,15 +408,17 @@ bool BuildMap(int map, const std::string& outDir) {
         for (int n = 0; n < int(nodes.size()); ++n)
             for (auto& [rr, s] : nodes[size_t(n)].on)
                 if (rr == ri) {
-                    float cl = 0;
+                    float cl = selfNodes.count(n) ? kSelfGap : 0.f;
                     for (auto& [r2, s2] : nodes[size_t(n)].on)
                         if (r2 != ri) cl = std::max(cl, Clearance(roads[size_t(r2)]));
                     js.push_back({s, n, cl});
                 }
         std::sort(js.begin(), js.end(), [](const J& a, const J& b) { return a.s < b.s; });
         (void)c;
-        bool startJ = !js.empty() && js.front().s < js.front().c + 2.f;
-        bool endJ = !js.empty() && js.back().s > L - js.back().c - 2.f;
+        // A road ends at its last junction when what runs on beyond it is too short for a
+        // turning loop (one pulled back into the junction turned cars round in its mouth).
+        bool startJ = !js.empty() && js.front().s < js.front().c + 2.f + kStub;
+        bool endJ = !js.empty() && js.back().s > L - js.back().c - 2.f - kStub;
         if (js.size() == 1 && startJ && endJ) (js.front().s < L * 0.5f ? endJ : startJ) = false;
         const float o = r.laneOffset();
         Chain& ch = chains[size_t(ri)];
@@ -448,62 +491,134 @@ bool BuildMap(int map, const std::string& outDir) {
             }
             return out;
         };
+        float endCut = 1e30f;  // the lane back from a pulled-back loop at the end starts here
         auto bulb = [&](bool atEnd) {
             Vec2 p, d;
             r.At(atEnd ? L : 0.f, p, d);
             if (!atEnd) d = -d;  // outwards
             Vec2 rt = Right(d);
-            // From the lane arriving at this end round to the lane leaving it.
-            // Wide enough for the bus and the truck (about 10 m of turning radius). Pulled
-            // back over the road's end when something stands where it would go (a tree, a
-            // wall): nothing may stand a metre or more above the ground along the loop.
-            auto loopAt = [&](float back, float shift = 0.f) {
-                Vec2 o = p - d * back + rt * shift;
-                return std::vector<Vec2>{o + d * 6.f + rt * 9.f, o + d * 15.f + rt * 8.f, o + d * 20.f,
-                                         o + d * 15.f - rt * 8.f, o + d * 6.f - rt * 9.f};
+            // From the lane arriving at this end round to the lane leaving it: a balloon of
+            // radius `rad` on the road's axis, joined to each lane by a bend of the same
+            // radius (out to the right, round to the left, back to the right), so that a
+            // vehicle that can turn on that radius follows it all the way. The bus and the
+            // truck need about 11.5 m; smaller loops only where nothing bigger fits.
+            // Pulled back over the road's end when something stands where it would go (a
+            // tree, a wall): nothing may stand a metre or more above the ground along it.
+            struct Loop {
+                std::vector<Vec2> pts;    // the waypoints
+                std::vector<Vec2> trace;  // the way round, every couple of metres
+                float rad = 0.f;
+                float back = 0.f;
             };
-            auto clear = [&](const std::vector<Vec2>& pts) {
-                for (size_t k = 0; k + 1 < pts.size(); ++k)
-                    for (float t = 0.f; t <= 1.f; t += 0.25f) {
-                        Vec2 q = pts[k] + (pts[k + 1] - pts[k]) * t;
-                        if (wf::Physics::CheckSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f, 1 << kGroundLayer,
-                                                     wf::QueryTriggerInteraction::Ignore))
-                            return false;
-                    }
+            const float o = r.laneOffset();
+            auto loopAt = [&](float rad, float back, float shift = 0.f) {
+                Loop lp;
+                lp.rad = rad;
+                lp.back = back;
+                // Local frame: x to the right of the way out, y outwards from the road's end.
+                const Vec2 base = p - d * back + rt * shift;
+                auto at = [&](Vec2 l) { return base + rt * l.x + d * l.y; };
+                const float y1 = -6.f;  // where the bend out leaves the lane
+                const float rise = std::sqrt(std::max(0.f, 4.f * rad * rad - (o + rad) * (o + rad)));
+                const Vec2 c(0.f, y1 + rise), c1(o + rad, y1), c2(-o - rad, y1);
+                const float t0 = std::atan2(c1.y - c.y, c1.x - c.x);  // where the bend meets the balloon
+                const float t1 = 3.14159265f - t0;                   // and where it leaves it
+                const float sweep = t1 - t0 + (t1 < t0 ? 6.2831853f : 0.f);
+                auto ring = [&](float t) { return c + Vec2(std::cos(t), std::sin(t)) * rad; };
+                // A waypoint every 36° or so (7 m on the big loop): the drivers aim at their
+                // waypoint, and on a sparser ring they drive its chords and then turn at full
+                // lock at each corner.
+                for (int k = 0; k < 9; ++k) lp.pts.push_back(at(ring(t0 + sweep * float(k) / 8.f)));
+                // The bends in and out, and the balloon, for the clearance check.
+                const float a0 = std::atan2(c.y - c1.y, c.x - c1.x);
+                for (float t = 3.14159265f; t >= a0; t -= 0.1f) lp.trace.push_back(at(c1 + Vec2(std::cos(t), std::sin(t)) * rad));
+                for (float t = 0.f; t <= sweep; t += 2.f / rad) lp.trace.push_back(at(ring(t0 + t)));
+                const float a1 = std::atan2(c.y - c2.y, c.x - c2.x);
+                for (float t = a1; t >= 0.f; t -= 0.1f) lp.trace.push_back(at(c2 + Vec2(std::cos(t), std::sin(t)) * rad));
+                return lp;
+            };
+            // Nor leave the level of the road's end (down a bank, into the harbour).
+            const float endY = mb->GroundY(p.x, p.y);
+            auto clear = [&](const Loop& lp) {
+                for (Vec2 q : lp.trace)
+                    if (const float y = mb->GroundY(q.x, q.y); std::fabs(y - endY) > 2.f || y < waterY + 0.5f) return false;
+                for (Vec2 q : lp.trace)
+                    if (wf::Physics::CheckSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f, kLoopBlockers,
+                                                 wf::QueryTriggerInteraction::Ignore))
+                        return false;
                 return true;
             };
-            std::vector<Vec2> pts = loopAt(0.f);
-            for (float back : {6.f, 12.f, 18.f, 24.f}) {
-                if (clear(pts)) break;
-                pts = loopAt(back);
+            // The small loop of before (about 9 m) where the big one does not fit (a street
+            // between houses): cars and vans turn in it; long vehicles keep out of roads that
+            // end in one (TrafficCar::CanDriveAhead).
+            auto smallAt = [&](float back, float shift = 0.f) {
+                Loop lp;
+                lp.rad = 9.f;
+                lp.back = back;
+                const Vec2 q = p - d * back + rt * shift;
+                lp.pts = {q + d * 6.f + rt * 9.f, q + d * 15.f + rt * 8.f, q + d * 20.f, q + d * 15.f - rt * 8.f,
+                          q + d * 6.f - rt * 9.f};
+                for (size_t k = 0; k + 1 < lp.pts.size(); ++k)
+                    for (float t = 0.f; t <= 1.f; t += 0.25f) lp.trace.push_back(lp.pts[k] + (lp.pts[k + 1] - lp.pts[k]) * t);
+                return lp;
+            };
+            if (getenv("WF_GEN_LOOPS")) {
+                std::string what;
+                for (Vec2 q : loopAt(12.f, std::atof(getenv("WF_GEN_LOOPS"))).trace)
+                    for (wf::Collider* c : wf::Physics::OverlapSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f,
+                                                                      kLoopBlockers, wf::QueryTriggerInteraction::Ignore))
+                        what += fmt::format(" {}@({:.0f},{:.0f})", c->gameObject()->name(), q.x, q.y);
+                std::printf("  big loop at %s of %s in the way:%s\n", atEnd ? "end" : "start", r.name.c_str(), what.c_str());
             }
+            Loop best;
+            bool found = false;
+            for (float back : {0.f, 3.f, 6.f, 9.f, 12.f})
+                if (!found)
+                    if (Loop lp = loopAt(12.f, back); clear(lp)) best = lp, found = true;
+            for (float shift : {-4.f, 4.f, -8.f, 8.f})
+                if (!found)
+                    if (Loop lp = loopAt(12.f, 0.f, shift); clear(lp)) best = lp, found = true;
+            for (float back : {0.f, 6.f, 12.f, 18.f, 24.f})
+                if (!found)
+                    if (Loop lp = smallAt(back); clear(lp)) best = lp, found = true;
             // Still in the way (a quay beside the road's end): the loop swings out to the
             // other side of the road instead.
-            for (float shift : {-6.f, 6.f, -9.f, 9.f, -12.f, 12.f}) {
-                if (clear(pts)) break;
-                pts = loopAt(0.f, shift);
-            }
-            if (!clear(pts)) {
-                pts = loopAt(0.f);
+            for (float shift : {-6.f, 6.f, -9.f, 9.f, -12.f, 12.f})
+                if (!found)
+                    if (Loop lp = smallAt(0.f, shift); clear(lp)) best = lp, found = true;
+            if (!found) {
+                best = smallAt(0.f);
                 std::string what;
-                for (Vec2 q : pts)
+                for (Vec2 q : best.trace)
                     for (wf::Collider* c : wf::Physics::OverlapSphere({q.x, mb->GroundY(q.x, q.y) + 3.5f, q.y}, 2.5f,
-                                                                      1 << kGroundLayer, wf::QueryTriggerInteraction::Ignore))
+                                                                      kLoopBlockers, wf::QueryTriggerInteraction::Ignore))
                         what += " " + c->gameObject()->name();
                 std::fprintf(stderr, "road %s: no clear place for the turning loop at its %s (in the way:%s)\n",
                              r.name.c_str(), atEnd ? "end" : "start", what.c_str());
             }
-            for (Vec2 q : pts) {
+            std::printf("road %s: turning loop of %.0f m at its %s (%.0f, %.0f)\n", r.name.c_str(), best.rad,
+                        atEnd ? "end" : "start", p.x, p.y);
+            // Pulled back: the lanes end where the loop begins.
+            if (best.back > 0.f) {
+                auto beyond = [&](const WP& w) {
+                    return w.role == 0 && w.s >= 0.f && (atEnd ? w.s > L - best.back : w.s < best.back);
+                };
+                while (!ch.wps.empty() && beyond(ch.wps.back())) ch.wps.pop_back();
+                if (atEnd) endCut = L - best.back;
+                else std::erase_if(ch.wps, [&](const WP& w) { return w.lane == 0 && beyond(w); });
+            }
+            for (Vec2 q : best.pts) {
                 WP w;
                 w.xz = q;
                 w.role = 3;
-                w.pct = 30.f;
                 ch.wps.push_back(w);
             }
         };
         for (int lane = 0; lane < 2; ++lane) {
             for (auto& [s, role, node] : laneStations(lane)) {
+                if (lane == 1 && role == 0 && s > endCut) continue;
                 WP w;
+                w.s = s;
                 w.xz = lanePoint(s, lane);
                 w.role = role;
                 w.node = node;
@@ -540,18 +655,27 @@ bool BuildMap(int map, const std::string& outDir) {
             float ang = 0;
             if (glm::length(d1) > 0.1f && glm::length(d2) > 0.1f)
                 ang = std::acos(std::clamp(glm::dot(glm::normalize(d1), glm::normalize(d2)), -1.f, 1.f)) * 57.2958f;
-            float pct = std::clamp(100.f - ang * 1.3f, 35.f, 100.f);
+            // Not below 60: the drivers take tight bends at the speed their steering allows,
+            // and a low top speed narrows the steering of a long vehicle (see the loops).
+            float pct = std::clamp(100.f - ang * 1.3f, 60.f, 100.f);
             if (street) pct = std::min(pct, 60.f);
-            if (w.role == 1) pct = std::min(pct, 45.f);
-            if (w.role == 2) pct = std::min(pct, 55.f);
-            if (w.role == 3) pct = 30.f;
+            // (Where a ring closes on itself the lane just runs on.)
+            const bool self = selfNodes.count(w.node) > 0;
+            if (w.role == 1 && !self) pct = std::min(pct, 45.f);
+            if (w.role == 2 && !self) pct = std::min(pct, 55.f);
+            // Round a turning loop the drivers keep to the speed at which their own
+            // steering takes its radius (see TrafficCar::BendSpeed); a low percentage here
+            // would only take their steering away (it narrows with the speed over the top
+            // speed the percentage gives).
+            if (w.role == 3) pct = kLoopPct;
             w.pct = std::round(pct);
         }
-        // Out of a turning loop gently: a long vehicle is still turning on the way to the
-        // first waypoint after it and would swing wide at full throttle.
-        for (int k = 0; k < n; ++k)
-            if (ch.wps[size_t((k + n - 1) % n)].role == 3 && ch.wps[size_t(k)].role != 3)
-                ch.wps[size_t(k)].pct = std::min(ch.wps[size_t(k)].pct, 45.f);
+        // Into and out of a turning loop likewise: the bends that join it to the lanes are
+        // as tight as the loop.
+        for (int k = 0; k < n; ++k) {
+            const bool in = ch.wps[size_t((k + 1) % n)].role == 3, out = ch.wps[size_t((k + n - 1) % n)].role == 3;
+            if (ch.wps[size_t(k)].role == 0 && (in || out)) ch.wps[size_t(k)].pct = kLoopPct;
+        }
         // Slow down ahead of a slow waypoint: a waypoint's speed is for the way to it.
         for (int pass = 0; pass < 2; ++pass)
             for (int k = n - 1; k >= 0; --k) {
@@ -611,12 +735,22 @@ bool BuildMap(int map, const std::string& outDir) {
         for (int k = 0; k < n; ++k) {
             const WP& w = ch.wps[size_t(k)];
             const WP& nx = ch.wps[size_t((k + 1) % n)];
-            float yaw = std::atan2(nx.xz.x - w.xz.x, nx.xz.y - w.xz.y) * 57.2958f;
+            // A waypoint faces the way the lane runs through it (halfway between the ways
+            // in and out): the drivers slow for the angle between their heading and their
+            // target's facing, and one facing the whole turn of a sharp bend ahead of it
+            // had cars crawl the last twelve metres to it at walking pace.
+            const WP& pv = ch.wps[size_t((k + n - 1) % n)];
+            Vec2 din = w.xz - pv.xz, dout = nx.xz - w.xz;
+            Vec2 face = dout;
+            if (glm::length(din) > 0.1f && glm::length(dout) > 0.1f) {
+                face = glm::normalize(din) + glm::normalize(dout);
+                if (glm::length(face) < 0.2f) face = dout;  // turns right round
+            }
+            float yaw = std::atan2(face.x, face.y) * 57.2958f;
             // A junction waypoint faces along its lane, the way cars arrive: its chain
             // successor may be the U-turn into the other lane (at a road's end), and the
             // drivers slow for the angle between their heading and their target's facing.
             if (w.role == 1) {
-                const WP& pv = ch.wps[size_t((k + n - 1) % n)];
                 yaw = std::atan2(w.xz.x - pv.xz.x, w.xz.y - pv.xz.y) * 57.2958f;
             }
             json wp = {{"type", "Waypoint"}, {"holderId", ci + 1}, {"id", k + 1}, {"percentspeed", w.pct}};

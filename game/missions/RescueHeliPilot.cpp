@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -71,10 +72,18 @@ public:
                 return;
             }
             // Straight down at a walking pace, holding the spot, until the zone takes over.
+            // Pushed off the spot, hold the lowest height reached so far: gusts and updrafts
+            // in a storm would otherwise carry the helicopter up while it waits to be over it.
             c.Note("leg", "into-zone");
             PilotSticks& s = c.sticks();
             PilotLaw::Velocity(v, PilotLaw::ToPoint(v, z, 3.f), s);
-            s.altitude() = PilotLaw::VerticalSpeed(v, PilotHorizontalDistance(v.position, z) < 1.2f ? -1.2f : 0.f);
+            if (!holdY_) holdY_ = v.position.y;
+            if (PilotHorizontalDistance(v.position, z) < 1.5f) {
+                s.altitude() = PilotLaw::VerticalSpeed(v, -1.2f);
+                holdY_ = std::min(*holdY_, v.position.y);
+            } else {
+                s.altitude() = PilotLaw::Altitude(v, *holdY_, 1.5f, 1.5f);
+            }
             s.turn() = PilotLaw::Heading(v, zone->transform()->eulerAngles().y);
             return;
         }
@@ -125,6 +134,7 @@ private:
     float started_ = -1.f;
     bool tapped_ = false;
     bool sawZone_ = false, overZone_ = false, pickedUp_ = false;
+    std::optional<float> holdY_;  // lowest height reached on the way down into the zone
     std::string legName_;
     std::unique_ptr<ClimbTo> climb_;
     std::unique_ptr<FlyTo> fly_, approach_;

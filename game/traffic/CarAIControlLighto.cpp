@@ -28,7 +28,8 @@ float CarAIControlLighto::DesiredSpeed(float maxSpeed, float cornerDeg, float sp
         break;
     }
     }
-    return std::max(Mathf::Lerp(maxSpeed, maxSpeed * cautiousSpeedFactor, caution), std::min(maxSpeed, cautiousMinSpeed));
+    float desired = std::max(Mathf::Lerp(maxSpeed, maxSpeed * cautiousSpeedFactor, caution), std::min(maxSpeed, cautiousMinSpeed));
+    return cautiousMaxSpeed > 0.f ? std::min(desired, cautiousMaxSpeed) : desired;
 }
 
 float CarAIControlLighto::ThrottleFor(float desired, float current) const {
@@ -81,6 +82,7 @@ void CarAIControlLighto::Reflect(TypeBuilder<CarAIControlLighto>& t) {
     t.Field("cautiousMaxDistance", &CarAIControlLighto::cautiousMaxDistance);
     t.Field("cautiousAngularVelocityFactor", &CarAIControlLighto::cautiousAngularVelocityFactor);
     t.Field("cautiousMinSpeed", &CarAIControlLighto::cautiousMinSpeed);
+    t.Field("cautiousMaxSpeed", &CarAIControlLighto::cautiousMaxSpeed);
     t.Field("steerSensitivity", &CarAIControlLighto::steerSensitivity);
     t.Field("accelSensitivity", &CarAIControlLighto::accelSensitivity);
     t.Field("brakeSensitivity", &CarAIControlLighto::brakeSensitivity);

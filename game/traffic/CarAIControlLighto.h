@@ -21,6 +21,9 @@ public:
     // the plain braking rule. The route follower raises it through junctions, where a car
     // that slows to walking pace for the angle of its turn holds everyone else up.
     float cautiousMinSpeed = 0.f;
+    // Nor above this (m/s; 0 sets no limit): the route follower's speed for the bend ahead,
+    // the fastest at which the car's own steering still takes it.
+    float cautiousMaxSpeed = 0.f;
     float steerSensitivity = 0.05f;
     float accelSensitivity = 0.04f;
     float brakeSensitivity = 1.f;

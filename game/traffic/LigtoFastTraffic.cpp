@@ -209,9 +209,11 @@ void LigtoFastTraffic::Publish() {
             ++offroad;
             if (getenv("WF_TRAFFIC_DEBUG")) {
                 auto* tc = c->GetComponent<TrafficCar>();
-                Log::Warn("offroad {} at ({:.1f},{:.1f},{:.1f}) by {:.1f} m, target {} up {:.2f}", c->name(), p.x, p.y, p.z,
-                          DistanceToLane(p), tc && tc->wayPoint ? tc->wayPoint->gameObject()->name() : "-",
-                          c->transform()->up().y);
+                Log::Warn("offroad {}#{} at ({:.1f},{:.1f},{:.1f}) by {:.1f} m, target {} up {:.2f} v {:.1f} turn {} {}{}", c->name(),
+                          c->GetInstanceID(), p.x, p.y, p.z, DistanceToLane(p),
+                          tc && tc->wayPoint ? tc->wayPoint->gameObject()->name() : "-", c->transform()->up().y,
+                          tc && tc->carLighto ? tc->carLighto->CurrentSpeed() : 0.f, tc && tc->TurnPointNow,
+                          tc && tc->crossingJunction() ? "crossing" : "", tc && tc->waitingAtJunction() ? "waiting" : "");
             }
         }
         if (auto* tc = c->GetComponent<TrafficCar>()) {

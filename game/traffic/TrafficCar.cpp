@@ -50,6 +50,10 @@ void TrafficCar::Start() {
     }
     AimAtCurrent();
     firstLook();
+    // Spawned on a road with a turning loop it cannot get round: gone before it shows.
+    if (auto* inst = GetComponent<InstDestroyTraffic>(); inst && inst->setByTrafficManager && !TurnPointNow &&
+                                                         !CanDriveAhead(wayHolder.get(), CurrentWayPoint))
+        inst->goHide = true;
 }
 
 void TrafficCar::AimAtCurrent() {
@@ -95,8 +99,111 @@ float TrafficCar::TurningRadius() {
         else rear += z, ++nr;
     }
     const float lock = std::tan(carLighto->MaxSteerAngle() * Mathf::Deg2Rad);
-    if (nf > 0 && nr > 0 && lock > 1e-3f) turningRadius_ = std::fabs(front / float(nf) - rear / float(nr)) / lock;
+    if (nf > 0 && nr > 0) wheelbase_ = std::fabs(front / float(nf) - rear / float(nr));
+    if (lock > 1e-3f) turningRadius_ = wheelbase_ / lock;
     return turningRadius_;
+}
+
+float TrafficCar::BendSpeed(float radius, float topSpeed) {
+    if (TurningRadius() <= 0.f || !carLighto || topSpeed <= 0.f) return topSpeed;
+    const float grip = std::sqrt(bendGrip * radius);
+    // The steering the radius needs (with a tenth to spare for the aim at the waypoint),
+    // against what the car has at speed v: lock × (1 − (1 − (1 − v/top)²) × (1 − share at top)).
+    const float need = std::atan(wheelbase_ / radius) * Mathf::Rad2Deg * 1.1f;
+    const float lock = carLighto->MaxSteerAngle(), keep = carLighto->maxSpeedSteerAngle;
+    if (need >= lock) return std::min(grip, 1.f);  // tighter than it can turn: walking pace
+    const float curved = keep < 1.f ? (1.f - need / lock) / (1.f - keep) : 1.f;
+    const float share = curved >= 1.f ? 1.f : 1.f - std::sqrt(1.f - curved);
+    return std::min(grip, share * topSpeed);
+}
+
+namespace {
+// Radius of the arc a car drives through b, from a to c: the turn at b spread over the
+// mean of the two legs (a car does not turn on the spot at a waypoint; where a short leg
+// into a loop follows a long straight one, the circle through the three points would be
+// far tighter than the way it drives). Huge when they line up.
+float ArcRadius(Vec3 a3, Vec3 b3, Vec3 c3) {
+    const Vec2 a(a3.x, a3.z), b(b3.x, b3.z), c(c3.x, c3.z);
+    const float ab = glm::length(b - a), bc = glm::length(c - b);
+    if (ab < 1e-3f || bc < 1e-3f) return 1e9f;
+    const float cosT = Mathf::Clamp(glm::dot(b - a, c - b) / (ab * bc), -1.f, 1.f);
+    const float half = std::sin(std::acos(cosT) * 0.5f);
+    return half < 1e-4f ? 1e9f : (ab + bc) * 0.5f / (2.f * half);
+}
+}  // namespace
+
+bool TrafficCar::CanDriveAhead(Waypoints_Holder* h, int index) {
+    const int n = h ? h->Count() : 0;
+    if (n < 3 || turnAheadSpeed <= 0.f || TurningRadius() <= 0.f) return true;
+    for (int k = 0, j = index; k < n; ++k, j = (j + 1) % n) {
+        Waypoint* w = h->At(j);
+        Waypoint* prev = h->At((j + n - 1) % n);
+        Waypoint* next = h->At((j + 1) % n);
+        if (!w || !prev || !next || !w->Turns.empty()) break;
+        const Vec3 a = w->transform()->position(), b = next->transform()->position();
+        const float run = std::hypot(b.x - a.x, b.z - a.z);
+        if (run > 1.f && (b.y - a.y) / run > maxClimb) {
+            if (getenv("WF_AHEAD_DEBUG")) Log::Warn("ahead {} at {}: climb {:.2f}", gameObject()->name(), w->gameObject()->name(), (b.y - a.y) / run);
+            return false;
+        }
+        const float radius = ArcRadius(prev->transform()->position(), a, b);
+        if (radius >= bendRadius) continue;
+        // Asked before the car has started too (its base speed is then its car's).
+        const float base = maxSpeed > 0.f ? maxSpeed : carLighto ? carLighto->maxSpeed : 0.f;
+        const float top = changeMaxSpeed ? base * std::min(w->percentspeed, next->percentspeed) / 100.f : base;
+        if (BendSpeed(radius, top) < turnAheadSpeed) {
+            if (getenv("WF_AHEAD_DEBUG")) Log::Warn("ahead {} at {}: radius {:.1f} top {:.1f} speed {:.2f}", gameObject()->name(), w->gameObject()->name(), radius, top, BendSpeed(radius, top));
+            return false;
+        }
+    }
+    return true;
+}
+
+float TrafficCar::BendAhead() {
+    if (!wayHolder || !wayPoint) return 0.f;
+    const int n = wayHolder->Count();
+    if (n < 3) return 0.f;
+    float cap = 0.f;
+    auto bend = [&](Waypoint* a, Waypoint* b, Waypoint* c, float pct, float dist) {
+        if (!a || !b || !c) return;
+        const float radius = ArcRadius(a->transform()->position(), b->transform()->position(), c->transform()->position());
+        if (radius >= bendRadius) return;
+        const float v = BendSpeed(radius, changeMaxSpeed ? maxSpeed * pct / 100.f : maxSpeed);
+        const float here = std::sqrt(v * v + 2.f * bendBrake * dist);
+        cap = cap > 0.f ? std::min(cap, here) : here;
+    };
+    // The bend the car is still in: round the waypoint it has just left for this one, or,
+    // out of a junction, round the junction waypoint (a loop may run straight into one).
+    if (TurnPointNow) {
+        Waypoint* x = junctionAt_.get();
+        Transform* parent = x ? x->transform()->parent() : nullptr;
+        auto* own = parent ? parent->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+        if (own && own->Count() > 1)
+            bend(own->At((x->id - 2 + own->Count()) % own->Count()), x, wayPoint.get(), wayPoint->percentspeed, 0.f);
+    } else if (Waypoint* last = wayHolder->At((CurrentWayPoint + n - 1) % n); last && last->Turns.empty()) {
+        bend(wayHolder->At((CurrentWayPoint + n - 2) % n), last, wayPoint.get(), wayPoint->percentspeed, 0.f);
+    }
+    // And those ahead, braking for them in time, up to the next junction (its own rules
+    // from there).
+    float along = Vector3::Distance(transform()->position(), wayPoint->transform()->position());
+    lineCap_ = 0.f;
+    for (int k = 0, j = CurrentWayPoint; k < bendLook; ++k, j = (j + 1) % n) {
+        Waypoint* w = wayHolder->At(j);
+        Waypoint* next = wayHolder->At((j + 1) % n);
+        if (w && !w->Turns.empty() && junction_ != Junction::Crossing && !TurnPointNow) {
+            // A junction ahead, its way not granted yet: no faster than lets it stop at the
+            // line (it asks only junctionAsk out; from full speed it stood in the junction's
+            // mouth, where the turning cars swept it aside).
+            const float line = std::max(0.f, along - halfLength_ - junctionStop);
+            lineCap_ = std::sqrt(junctionRoll * junctionRoll + 2.f * bendBrake * line);
+        }
+        if (!w || !next || !w->Turns.empty()) break;
+        bend(wayHolder->At((j + n - 1) % n), w, next, std::min(w->percentspeed, next->percentspeed), k == 0 ? 0.f : along);
+        along += Vector3::Distance(w->transform()->position(), next->transform()->position());
+    }
+    // Not below a crawl: slower, a heavy vehicle rolls back on a slope (the routes keep long
+    // vehicles away from bends they cannot take at that).
+    return cap > 0.f ? std::max(cap, bendCrawl) : 0.f;
 }
 
 int TrafficCar::PickExit(bool first) {
@@ -113,10 +220,21 @@ int TrafficCar::PickExit(bool first) {
     }
     // A bus does not take a corner tighter than it can turn: it would swing across the
     // other lanes and wedge itself in the junction. Among the exits it can take, at random.
+    // Nor into a road whose turning loop it cannot get round.
     if (exits > 1 && TurningRadius() > 0.f) {
         std::vector<int> ok;
-        for (int i = 0; i < exits; ++i)
-            if (ExitRadius(wayPoint.get(), i) >= tightTurn * turningRadius_) ok.push_back(i);
+        for (int i = 0; i < exits; ++i) {
+            // (Turned at the speed its steering allows there, for a long vehicle.)
+            const float arc = ExitRadius(wayPoint.get(), i);
+            if (arc < tightTurn * turningRadius_) continue;
+            const float top = changeMaxSpeed ? maxSpeed * wayPoint->percentspeed / 100.f : maxSpeed;
+            if (turnAheadSpeed > 0.f && arc < bendRadius && BendSpeed(arc, top) < turnAheadSpeed) continue;
+            Waypoint* e = wayPoint->Turns[size_t(i)].get();
+            Transform* parent = e ? e->transform()->parent() : nullptr;
+            auto* h = parent ? parent->gameObject()->GetComponent<Waypoints_Holder>() : nullptr;
+            if (h && !CanDriveAhead(h, e->id < h->Count() ? e->id : 0)) continue;
+            ok.push_back(i);
+        }
         if (!ok.empty() && int(ok.size()) < exits && std::find(ok.begin(), ok.end(), k) == ok.end())
             k = ok[size_t(Random::Range(0, int(ok.size())))];
     }
@@ -215,7 +333,14 @@ void TrafficCar::UpdateCaution() {
     float floor = baseMinSpeed_;
     if (crossingJunction()) floor = std::max(floor, junctionSpeed);
     if (creeping()) floor = std::max(floor, creepSpeed);
+    // In a tight bend at the speed it can take it: neither crawling for the angle to its
+    // target nor, across a junction, at more than it can steer.
+    const float bend = BendAhead();
+    if (bend > 0.f) floor = bend;
+    float cap = bend;
+    if (lineCap_ > 0.f) cap = cap > 0.f ? std::min(cap, lineCap_) : lineCap_, floor = std::min(floor, cap);
     aiControl->cautiousMinSpeed = floor;
+    aiControl->cautiousMaxSpeed = cap;
 }
 
 void TrafficCar::OnDisable() { LeaveJunction(); }
@@ -430,6 +555,34 @@ void TrafficCar::UpdateStuck(float dt) {
     LookUp();
     InstDestroyTraffic* inst = inst_.get();
     if (!inst || !inst->setByTrafficManager || !inst->fullInst || inst->goHide) return;
+    // Turned round (pushed aside by a long vehicle turning in at a junction): it would only
+    // make its U-turn across the verge to get back to its lane; it fades out instead.
+    if (wayPoint) {
+        Vec3 to = wayPoint->transform()->position() - transform()->position(), f = transform()->forward();
+        to.y = f.y = 0.f;
+        const float m = Vector3::Magnitude(to) * Vector3::Magnitude(f);
+        turnedFor_ = m > 1e-3f && Vector3::Dot(to, f) < -0.5f * m ? turnedFor_ + dt : 0.f;
+        if (turnedFor_ > turnedTime) {
+            inst->goHide = true;
+            ++stuckRemoved;
+            return;
+        }
+    }
+    // Under the player's helicopter (it came down on a pad beside the road on top of the car,
+    // and neither could move): after a few seconds the car goes.
+    if (!player_ && !playerLooked_) {
+        playerLooked_ = true;
+        player_ = GameObject::Find("Player");
+    }
+    if (GameObject* pl = player_.get(); pl && stoppedFor_ > 0.f) {
+        const Vec3 d = pl->transform()->position() - transform()->position();
+        underFor_ = std::hypot(d.x, d.z) < 4.5f && d.y > -1.f && d.y < 3.5f ? underFor_ + dt : 0.f;
+        if (underFor_ > underTime) {
+            inst->goHide = true;
+            ++stuckRemoved;
+            return;
+        }
+    }
     bool waiting = stoppedFor_ > 0.f;
     bool ring = false;
     if (waiting) {
@@ -506,6 +659,10 @@ void TrafficCar::Reflect(TypeBuilder<TrafficCar>& t) {
     t.Field("junctionLeave", &TrafficCar::junctionLeave).Field("ringTime", &TrafficCar::ringTime);
     t.Field("junctionStop", &TrafficCar::junctionStop).Field("junctionRoll", &TrafficCar::junctionRoll);
     t.Field("junctionSpeed", &TrafficCar::junctionSpeed).Field("junctionPatience", &TrafficCar::junctionPatience);
+    t.Field("bendRadius", &TrafficCar::bendRadius).Field("bendGrip", &TrafficCar::bendGrip);
+    t.Field("bendBrake", &TrafficCar::bendBrake).Field("bendLook", &TrafficCar::bendLook);
+    t.Field("bendCrawl", &TrafficCar::bendCrawl).Field("turnAheadSpeed", &TrafficCar::turnAheadSpeed);
+    t.Field("maxClimb", &TrafficCar::maxClimb);
     t.Method("firstLook", &TrafficCar::firstLook);
 }
 WF_COMPONENT(TrafficCar)
@@ -541,7 +698,11 @@ bool AIChecker::OnlyAt(const Waypoint* junction) const {
     for (size_t i = 0; i < aiCars.size(); ++i) {
         if (!aiCars[i]) continue;
         auto* other = CarIn(i);
-        if (!other || other == trafficCar.get() || other->junctionAt_.get() != junction) return false;
+        // (Or crossing it from another lane: the car behind it would otherwise ask only once
+        // it is out of the way, too close to stop at its line, and stand in the mouth of the
+        // junction, where the turning cars sweep.)
+        if (!other || other == trafficCar.get()) return false;
+        if (other->junctionAt_.get() != junction && !other->crossingJunction()) return false;
     }
     return true;
 }

@@ -74,6 +74,12 @@ public:
     // lane for the rest of the flight.
     // Scripted cars (not spawned by the manager) are left alone: missions own them.
     float stuckTime = 12.f;
+    // Seconds a car of the manager may face away from its target (more than 120°, turned
+    // round) before it fades out, counted as stuck.
+    float turnedTime = 1.f;
+    // Seconds a standing car of the manager stays with the player's helicopter on top of it
+    // or right over it (landed on a pad beside the road onto the car) before it fades out.
+    float underTime = 3.f;
     float stuckSpeed = 0.5f;
     float standRadius = 1.5f;
     bool stuck() const { return stuckLimit_ > 0.f && stuckFor_ >= stuckLimit_; }
@@ -116,6 +122,32 @@ public:
     // (wheelbase over the tangent of its steering lock; 0 when unknown).
     static float ExitRadius(Waypoint* x, int k);
     float TurningRadius();
+    // Tight bends (a turning loop, a hairpin): tighter than `bendRadius` (the circle through
+    // a waypoint and its neighbours), the car takes a bend no faster than its own steering
+    // allows on that radius (the lock narrows with the speed over the top speed, which the
+    // waypoint's percentage sets) and than `bendGrip` m/s² across, and brakes for it at
+    // `bendBrake` m/s² from as far as `bendLook` waypoints ahead. In the bend it keeps that
+    // speed too, rather than crawling for the angle to its target: a long vehicle that goes
+    // faster swings wide off the road, and one that crawls holds up the queue behind it.
+    float bendRadius = 25.f;
+    float bendGrip = 4.f;
+    float bendBrake = 3.5f;
+    int bendLook = 5;
+    // The fastest the car takes a bend of `radius` metres while its top speed is `topSpeed`.
+    float BendSpeed(float radius, float topSpeed);
+    // The speed for the bends ahead (0: none near).
+    float BendAhead();
+    // Whether the car can climb every slope on chain `h` from waypoint `index` up to the
+    // next junction (no steeper than `maxClimb`, rise over run: a loaded bus stalls and rolls
+    // back on the temple hill) and take every bend there (a small turning loop at the end of a
+    // town street is too tight for a bus) at `turnAheadSpeed` m/s or more (0: any road will
+    // do, as for cars and vans, which turn in every loop). Long vehicles keep out of exits
+    // onto such roads (unless the junction has no other), and one spawned on such a road fades
+    // out at once. In a bend the car never aims below `bendCrawl`.
+    float turnAheadSpeed = 0.f;
+    float maxClimb = 1.f;
+    float bendCrawl = 1.5f;
+    bool CanDriveAhead(Waypoints_Holder* h, int index);
     // Seconds the car has stood still (below stuckSpeed) without a break, for the trace.
     float stoppedFor() const { return stoppedFor_; }
     // For the debug log: the instance id of the car whose way kept this one waiting last
@@ -129,6 +161,8 @@ private:
     enum class Junction { None, Waiting, Crossing };
     int PickExit(bool first);
     float turningRadius_ = -1.f;
+    float lineCap_ = 0.f;  // speed to stop at the line of the junction ahead (0: none)
+    float wheelbase_ = 0.f;
     void UpdateJunction();
     void LeaveJunction();
     bool JunctionWayClear() const;
@@ -160,6 +194,10 @@ private:
     bool lookedUp_ = false;
     void LookUp();
     float stuckLimit_ = -1.f;
+    float turnedFor_ = 0.f;
+    float underFor_ = 0.f;
+    wf::Ptr<wf::GameObject> player_;
+    bool playerLooked_ = false;
     bool stuckRing_ = false;
     float heldFor_ = 0.f;
     float creepLeft_ = 0.f;
@@ -184,7 +222,8 @@ public:
     // Something in the sensor stops the car: anything but, for a car crossing a junction,
     // cars standing in the other lanes' mouths waiting for their way across.
     bool Holds() const;
-    // Everything in the sensor is a traffic car waiting for or crossing `junction`.
+    // Everything in the sensor is a traffic car waiting for or crossing `junction`, or
+    // crossing a junction from another lane.
     bool OnlyAt(const Waypoint* junction) const;
     // Clips played so far (horn blasts), for tests and the trace.
     int beeps() const { return beeps_; }

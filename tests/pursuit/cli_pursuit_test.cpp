@@ -119,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(Chases, PilotWinsPursuit,
                                            Win{21, 130.f, 3}, Win{25, 130.f, 3}, Win{40, 130.f, 3}),
                          [](const auto& info) { return "M" + std::to_string(info.param.id); });
 
+// The Village chase takes its bends the same way whatever the seed draws elsewhere.
+class PilotWinsVillageChase : public ::testing::TestWithParam<int> {};
+
+TEST_P(PilotWinsVillageChase, WhateverTheSeed) {
+    const int seed = GetParam();
+    GameRun r = missionrun::Play(21, "--pilot --seed " + std::to_string(seed), 130.f, "pursuit_seed" + std::to_string(seed) + "_");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int stars = 0;
+    for (const json& v : r.samples)
+        if (v.value("mission.id", 0) == 21 && v.value("game.Step", 0) == 9) stars = std::max(stars, v.value("mission.stars", 0));
+    EXPECT_EQ(stars, 3) << "see " << r.log;
+    fs::remove_all(r.profile);
+    fs::remove(r.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PilotWinsVillageChase, ::testing::Values(2, 3));
+
 TEST(PursuitLeftAlone, TheCarGetsAwayAndTheMissionIsLost) {
     GameRun r = Play(3, false, 30.f, "idle");
     ASSERT_FALSE(r.samples.empty()) << "see " << r.log;

@@ -57,6 +57,35 @@ TEST_P(PilotWinsRescue, FromMarkerToPadWithStarsStored) {
 
 INSTANTIATE_TEST_SUITE_P(Rescues, PilotWinsRescue, ::testing::Values(2, 15, 16, 26, 29));
 
+// The storm rescues' gusts and updrafts are drawn from the seed: won, with both stars, well
+// inside the time whatever the draw.
+struct StormRun {
+    int id, seed;
+};
+class PilotWinsStormRescue : public ::testing::TestWithParam<StormRun> {};
+
+TEST_P(PilotWinsStormRescue, WhateverTheSeed) {
+    const StormRun s = GetParam();
+    GameRun r = missionrun::Play(s.id, "--pilot --seed " + std::to_string(s.seed), 175.f,
+                                 "rescue_seed" + std::to_string(s.seed) + "_");
+    ASSERT_FALSE(r.samples.empty()) << "see " << r.log;
+    int stars = 0;
+    for (const json& v : r.samples)
+        if (v.value("mission.id", 0) == s.id && v.value("game.Step", 0) == 9) {
+            stars = v.value("mission.stars", 0);
+            break;
+        }
+    EXPECT_EQ(stars, 3) << "see " << r.log;
+    EXPECT_EQ(StoredStars(r.profile, s.id), stars);
+    fs::remove_all(r.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PilotWinsStormRescue,
+                         ::testing::Values(StormRun{16, 2}, StormRun{16, 3}, StormRun{29, 2}, StormRun{29, 3}),
+                         [](const auto& info) {
+                             return "M" + std::to_string(info.param.id) + "_seed" + std::to_string(info.param.seed);
+                         });
+
 TEST(RescueLeftAlone, ThePersonWaitsAndNothingIsStored) {
     GameRun r = Play(15, false, 30.f, "idle");
     ASSERT_FALSE(r.samples.empty()) << "see " << r.log;

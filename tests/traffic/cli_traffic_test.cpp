@@ -1,7 +1,7 @@
 // Town traffic through the game binary, as a user runs it headless: three minutes of free
-// flight on each map with traffic around the player; no car leaves the road or ends up
-// inside another, and the town keeps moving (no junction where the cars wait for each other
-// for good).
+// flight on each map with traffic around the player, with a few seeds; over the whole run no
+// car leaves the road or ends up inside another, and the town keeps moving (no junction where
+// the cars wait for each other for good).
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -9,25 +9,28 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
-class CliTraffic : public ::testing::TestWithParam<const char*> {};
+class CliTraffic : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
 
 TEST_P(CliTraffic, TrafficStaysOnTheRoadsAndKeepsMoving) {
     namespace fs = std::filesystem;
-    const std::string scene = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("wf_cli_traffic_" + scene + std::to_string(::getpid()));
+    const std::string scene = std::get<0>(GetParam());
+    const std::string seed = std::to_string(std::get<1>(GetParam()));
+    const fs::path dir = fs::temp_directory_path() / ("wf_cli_traffic_" + scene + "_" + seed + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string trace = (dir / "trace.jsonl").string();
-    const std::string cmd = std::string(WF_BINARY) + " --headless --no-tutorial --scene " + scene + " --seconds 180 --trace " + trace +
+    const std::string cmd = std::string(WF_BINARY) + " --headless --no-tutorial --scene " + scene + " --seconds 180 --seed " + seed + " --trace " + trace +
                             " --trace-every 1 --profile " + (dir / "profile").string() + " --log-level warn > " + trace +
                             ".log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(trace);
     std::string line;
     int samples = 0, most = 0, offroad = 0, overlaps = 0;
+    double offroadAt = 0.0;
     float longestStop = 0.f, movingShare = 0.f;
     int shared = 0;
     while (std::getline(in, line)) {
@@ -36,19 +39,16 @@ TEST_P(CliTraffic, TrafficStaysOnTheRoadsAndKeepsMoving) {
         const auto& v = j["values"];
         ++samples;
         most = std::max(most, v.value("traffic.cars", 0));
-        // On and off the road over the first minute. (Later, now and then, a truck leaving
-        // the tight turning loop at the start road's end swings a metre wide of the kerb.)
-        if (j.value("t", 0.0) <= 60.0) {
-            offroad = std::max(offroad, v.value("traffic.offroad", 0));
-            overlaps = std::max(overlaps, v.value("traffic.overlaps", 0));
-        }
+        // On the road from the first sample to the last.
+        if (v.value("traffic.offroad", 0) > offroad) offroad = v.value("traffic.offroad", 0), offroadAt = j.value("t", 0.0);
+        overlaps = std::max(overlaps, v.value("traffic.overlaps", 0));
         longestStop = std::max(longestStop, v.value("traffic.longestStop", 0.f));
         if (j.value("t", 0.0) > 60.0 && v.value("traffic.cars", 0) > 0)
             movingShare += float(v.value("traffic.moving", 0)) / float(v.value("traffic.cars", 1)), ++shared;
     }
     ASSERT_GT(samples, 50) << "see " << trace << ".log";
     EXPECT_GE(most, 10) << "traffic came";
-    EXPECT_EQ(offroad, 0);
+    EXPECT_EQ(offroad, 0) << "cars off the road at " << offroadAt << " s (WF_TRAFFIC_DEBUG=1 logs them)";
     EXPECT_EQ(overlaps, 0);
     // Queues at the busy junctions near the start come and go; a town that has stopped has
     // cars standing for minutes and next to none moving.
@@ -58,4 +58,8 @@ TEST_P(CliTraffic, TrafficStaysOnTheRoadsAndKeepsMoving) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMaps, CliTraffic, ::testing::Values("FreeFlight1", "FreeFlight2"));
+INSTANTIATE_TEST_SUITE_P(BothMaps, CliTraffic,
+                         ::testing::Combine(::testing::Values("FreeFlight1", "FreeFlight2"), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_seed" + std::to_string(std::get<1>(info.param));
+                         });

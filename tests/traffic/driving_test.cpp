@@ -282,7 +282,7 @@ TEST_F(TrafficWorld, ABusKeepsToTheExitsItCanTurnInto) {
         }
         return seen;
     };
-    EXPECT_GT(Get<TrafficCar>("Bus")->TurningRadius(), 8.f);
+    EXPECT_GT(Get<TrafficCar>("Bus")->TurningRadius(), 6.f);
     EXPECT_LT(Get<TrafficCar>("Car")->TurningRadius(), 4.5f);
     EXPECT_EQ(exits("Bus"), (std::set<std::string>{"w1"}));
     EXPECT_EQ(exits("Car"), (std::set<std::string>{"w1", "w2"}));

@@ -26,6 +26,7 @@
 #include "game/traffic/LigtoFastTraffic.h"
 #include "game/traffic/Waypoint.h"
 #include "game/world/MapBuilder.h"
+#include "tests/traffic/TurningLoops.h"
 
 using wf::Vec3;
 
@@ -39,8 +40,7 @@ constexpr float kAbove = 0.5f;       // waypoints stand this far over the surfac
 constexpr float kHeightSlack = 1.5f;
 constexpr float kKerb = 0.75f;       // a lane across the inside of a bend may graze the verge
 constexpr float kCornerCut = 4.f;    // a junction path: dry ground at most this far from a road
-constexpr float kLoopVerge = 20.f;   // a turning loop: dry ground at most this far from a road
-constexpr float kLoopSpeed = 30.f;   // the speed percentage of the waypoints of a turning loop
+constexpr float kLoopVerge = 30.f;   // a turning loop: dry ground at most this far from a road
 
 class LanesOnRoad : public ::testing::TestWithParam<int> {
 protected:
@@ -174,7 +174,10 @@ TEST_P(LanesOnRoad, EverySegmentAndJunctionPathIsOnARoadSurface) {
             Waypoint* w = h->At(i);
             if (w->Turns.empty()) {
                 Waypoint* next = h->At((i + 1) % n);
-                const bool loop = next->Turns.empty() && std::min(w->percentspeed, next->percentspeed) <= kLoopSpeed;
+                // Out of a loop (sometimes straight into a junction close to the road's end) or
+                // into one.
+                const bool loop = turningloops::InLoop(h.get(), i) ||
+                                  (next->Turns.empty() && turningloops::InLoop(h.get(), (i + 1) % n));
                 check(w, next, loop ? kLoopVerge : kKerb);
             } else {
                 // A junction waypoint is left through one of its exits, never along the

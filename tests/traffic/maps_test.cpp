@@ -3,6 +3,7 @@
 // the water; the computer-flown helicopter flies round its route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "game/traffic/TrafficCar.h"
 #include "game/traffic/Waypoint.h"
 #include "game/core/MissionLaunch.h"
+#include "tests/traffic/TurningLoops.h"
 
 using wf::Vec3;
 
@@ -78,12 +80,12 @@ protected:
         return {best, bestAt};
     }
     // A scripted traffic car (not the manager's) put on `h` at `index`, on the road.
-    wf::GameObject* CarOnLane(Waypoints_Holder* h, int index) {
+    wf::GameObject* CarOnLane(Waypoints_Holder* h, int index, const std::string& kind = "traffic/Car") {
         Waypoint* w = h->At(index);
         Vec3 a = w->transform()->position(), b = h->At((index + 1) % h->Count())->transform()->position();
         Vec3 d = b - a;
         d.y = 0.f;
-        wf::GameObject* car = wf::Instantiate(wf::Resources::LoadPrefab("traffic/Car"), a, wf::Quaternion::LookRotation(d));
+        wf::GameObject* car = wf::Instantiate(wf::Resources::LoadPrefab(kind), a, wf::Quaternion::LookRotation(d));
         car->GetComponent<TrafficCar>()->PlaceOnRoute(h, index);
         car->GetComponent<InstDestroyTraffic>()->SP = w->transform();
         return car;
@@ -150,6 +152,89 @@ TEST_P(OnMap, CarOnALaneStopsForABlockerAndGivesWay) {
     EXPECT_LT(std::fabs(ctl->CurrentSpeed()), 0.3f);
     EXPECT_GT(FromLane(h, car->transform()->position()), 4.f) << "pulled over off the lane";
     EXPECT_GT(car->transform()->up().y, 0.9f);
+}
+
+// Every turning loop at a road's end, driven by the longest vehicles: a bus and a truck
+// put on the lane a few waypoints before each loop they can take go round it and back
+// along the road, never farther from the lane than a car's centre may be (the trace's "off
+// the road"), and never left standing. A loop too tight for one (a small loop between the
+// houses at the end of a town street) is kept out of its routes: it fades out when it is
+// spawned on the way there. (They used to swing 5-7 m wide of loops tighter than they can
+// turn, over the verge and into the trees, or crawl to them at walking pace.)
+TEST_P(OnMap, LongVehiclesTurnInEveryLoop) {
+    mgr->maxCount = 0;
+    struct Loop {
+        Waypoints_Holder* h;
+        int first;
+    };
+    std::vector<Loop> loops;
+    for (auto& h : mgr->wayholders) {
+        const int n = h->Count();
+        for (int i = 0; i < n; ++i)
+            if (turningloops::InLoop(h.get(), i) && !turningloops::InLoop(h.get(), (i + n - 1) % n))
+                loops.push_back({h.get(), i});
+    }
+    ASSERT_GE(loops.size(), 8u);
+    // A few waypoints before the loop, after the last junction before it.
+    auto startOf = [](const Loop& l) {
+        const int n = l.h->Count();
+        int at = l.first;
+        for (int k = 0; k < 3 && l.h->At((at - 1 + n) % n)->Turns.empty(); ++k) at = (at - 1 + n) % n;
+        return at;
+    };
+    // In batches of loops far apart, so that the cars do not meet at a junction on the way.
+    std::vector<std::vector<Loop>> batches;
+    for (const Loop& l : loops) {
+        const Vec3 p = l.h->At(l.first)->transform()->position();
+        auto apart = [&](const std::vector<Loop>& b) {
+            for (const Loop& o : b)
+                if (Across(o.h->At(o.first)->transform()->position(), p) < 150.f) return false;
+            return true;
+        };
+        auto it = std::find_if(batches.begin(), batches.end(), apart);
+        if (it == batches.end()) batches.push_back({l});
+        else it->push_back(l);
+    }
+    for (const char* kind : {"traffic/Bus", "traffic/Truck", "traffic/Car", "traffic/Van"}) {
+        size_t taken = 0;
+        for (const auto& batch : batches) {
+            std::vector<wf::GameObject*> cars;
+            std::vector<Loop> on;
+            for (const Loop& l : batch) {
+                wf::GameObject* car = CarOnLane(l.h, startOf(l), kind);
+                if (car->GetComponent<TrafficCar>()->CanDriveAhead(l.h, startOf(l))) {
+                    cars.push_back(car);
+                    on.push_back(l);
+                } else {
+                    wf::DestroyImmediate(car);
+                }
+            }
+            taken += on.size();
+            std::vector<float> worst(cars.size(), 0.f);
+            std::vector<bool> round(cars.size(), false), gone(cars.size(), false);
+            for (int s = 0; s < 45 * 4; ++s) {
+                Play(0.25f);
+                for (size_t i = 0; i < cars.size(); ++i) {
+                    // Round: heading for a waypoint of the lane back; gone on beyond it.
+                    const Loop& l = on[i];
+                    auto* tc = cars[i]->GetComponent<TrafficCar>();
+                    for (int k = 6; k < 8; ++k) round[i] = round[i] || tc->wayPoint.get() == l.h->At((l.first + k) % l.h->Count());
+                    gone[i] = gone[i] || tc->wayHolder.get() != l.h || tc->wayPoint.get() == l.h->At((l.first + 8) % l.h->Count());
+                    if (!gone[i]) worst[i] = std::max(worst[i], mgr->DistanceToLane(cars[i]->transform()->position()));
+                }
+            }
+            for (size_t i = 0; i < cars.size(); ++i) {
+                const std::string where = std::string(kind) + " round the loop at " + on[i].h->At(on[i].first)->gameObject()->name();
+                EXPECT_LE(worst[i], LigtoFastTraffic::kOffroad) << where;
+                EXPECT_TRUE(round[i] || gone[i]) << where << ": not round";
+            }
+            for (auto* c : cars) wf::DestroyImmediate(c);
+            Play(0.1f);
+        }
+        // Cars and vans turn in every loop; the bus and the truck in the big ones.
+        if (std::string(kind) == "traffic/Car" || std::string(kind) == "traffic/Van") EXPECT_EQ(taken, loops.size()) << kind;
+        else EXPECT_GE(taken * 3, loops.size()) << kind << ": a third of the loops are big enough for it";
+    }
 }
 
 // The map's boats: over a minute and a half on the sea, always over water deeper than a

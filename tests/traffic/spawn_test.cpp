@@ -220,6 +220,8 @@ TEST_F(Spawning, CarsNoseToNoseLoseOneSoon) {
     rb->SetPosition(at);
     rb->SetRotation(wf::Quaternion::Euler(0, 180, 0));
     rb->SetVelocity(Vec3(0.f));
+    // (Turned round by hand to stand nose to nose: not to be taken off as a car pushed round.)
+    b->GetComponent<TrafficCar>()->turnedTime = 1e9f;
     const int rings = TrafficCar::ringRemoved, stuck = TrafficCar::stuckRemoved;
     auto* tc = a->GetComponent<TrafficCar>();
     Step(Frames(tc->ringTime * 1.35f + 4.f));
