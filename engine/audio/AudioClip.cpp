@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -9,20 +10,24 @@
 
 namespace wf {
 
+namespace {
+// Mono or stereo at a positive rate, and whole frames only.
+template <class T>
+void FitLayout(int& channels, int& frequency, std::vector<T>& samples) {
+    channels = std::clamp(channels, 1, 2);
+    if (frequency <= 0) frequency = 22050;
+    samples.resize(samples.size() - samples.size() % size_t(channels));
+}
+}  // namespace
+
 AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<float> samples)
     : name_(std::move(name)), channels_(channels), frequency_(frequency), data_(std::move(samples)) {
-    if (channels_ < 1) channels_ = 1;
-    if (channels_ > 2) channels_ = 2;
-    if (frequency_ <= 0) frequency_ = 22050;
-    data_.resize(data_.size() - data_.size() % size_t(channels_));
+    FitLayout(channels_, frequency_, data_);
 }
 
 AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<int16_t> samples)
     : name_(std::move(name)), channels_(channels), frequency_(frequency), pcm16_(std::move(samples)) {
-    if (channels_ < 1) channels_ = 1;
-    if (channels_ > 2) channels_ = 2;
-    if (frequency_ <= 0) frequency_ = 22050;
-    pcm16_.resize(pcm16_.size() - pcm16_.size() % size_t(channels_));
+    FitLayout(channels_, frequency_, pcm16_);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int channels, int frequency,
