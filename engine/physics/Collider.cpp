@@ -54,30 +54,19 @@ void Collider::Changed() {
     if (data_ && data_->registered) PhysicsWorld::Get().MarkChanged(this);
 }
 
-// Each setter reports a change only when the value is new (bit for bit, as the shape
-// digest compares it): a collider set to what it already is needs no look before the step.
-namespace {
-template <class T> bool Assign(T& field, const T& value) {
+template <class T> void Collider::Set(T& field, const T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (std::memcmp(&field, &value, sizeof(T)) == 0) return false;
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
     field = value;
-    return true;
+    Changed();
 }
-}  // namespace
 
-void Collider::SetIsTrigger(bool t) {
-    if (Assign(isTrigger_, t)) Changed();
-}
-void Collider::SetFriction(float f) {
-    if (Assign(friction_, f)) Changed();
-}
-void Collider::SetBounciness(float b) {
-    if (Assign(bounciness_, b)) Changed();
-}
+void Collider::SetIsTrigger(bool t) { Set(isTrigger_, t); }
+void Collider::SetFriction(float f) { Set(friction_, f); }
+void Collider::SetBounciness(float b) { Set(bounciness_, b); }
 void Collider::SetMaterial(const PhysicMaterial& m) {
-    bool a = Assign(friction_, m.dynamicFriction);
-    bool b = Assign(bounciness_, m.bounciness);
-    if (a || b) Changed();
+    Set(friction_, m.dynamicFriction);
+    Set(bounciness_, m.bounciness);
 }
 
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(this); }
@@ -115,12 +104,8 @@ void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
     t.Field("center", &BoxCollider::center_);
     t.Field("size", &BoxCollider::size_);
 }
-void BoxCollider::SetCenter(Vec3 c) {
-    if (Assign(center_, c)) Changed();
-}
-void BoxCollider::SetSize(Vec3 s) {
-    if (Assign(size_, s)) Changed();
-}
+void BoxCollider::SetCenter(Vec3 c) { Set(center_, c); }
+void BoxCollider::SetSize(Vec3 s) { Set(size_, s); }
 btCollisionShape* BoxCollider::BuildShape(Vec3 s) {
     Vec3 h = glm::abs(size_ * s) * 0.5f;
     h = glm::max(h, Vec3(1e-3f));
@@ -139,12 +124,8 @@ void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
     t.Field("center", &SphereCollider::center_);
     t.Field("radius", &SphereCollider::radius_);
 }
-void SphereCollider::SetCenter(Vec3 c) {
-    if (Assign(center_, c)) Changed();
-}
-void SphereCollider::SetRadius(float r) {
-    if (Assign(radius_, r)) Changed();
-}
+void SphereCollider::SetCenter(Vec3 c) { Set(center_, c); }
+void SphereCollider::SetRadius(float r) { Set(radius_, r); }
 btCollisionShape* SphereCollider::BuildShape(Vec3 s) {
     float r = std::fabs(radius_) * std::max({s.x, s.y, s.z});
     return new btSphereShape(std::max(r, 1e-3f));
@@ -162,18 +143,10 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
     t.Field("height", &CapsuleCollider::height_);
     t.Field("direction", &CapsuleCollider::direction_);
 }
-void CapsuleCollider::SetCenter(Vec3 c) {
-    if (Assign(center_, c)) Changed();
-}
-void CapsuleCollider::SetRadius(float r) {
-    if (Assign(radius_, r)) Changed();
-}
-void CapsuleCollider::SetHeight(float h) {
-    if (Assign(height_, h)) Changed();
-}
-void CapsuleCollider::SetDirection(int d) {
-    if (Assign(direction_, d)) Changed();
-}
+void CapsuleCollider::SetCenter(Vec3 c) { Set(center_, c); }
+void CapsuleCollider::SetRadius(float r) { Set(radius_, r); }
+void CapsuleCollider::SetHeight(float h) { Set(height_, h); }
+void CapsuleCollider::SetDirection(int d) { Set(direction_, d); }
 namespace {
 void CapsuleDims(const CapsuleCollider& c, Vec3 s, float& r, float& cyl) {
     int d = std::clamp(c.direction(), 0, 2);

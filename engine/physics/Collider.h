@@ -68,6 +68,9 @@ public:
 protected:
     // A field that shapes the collider changed.
     void Changed();
+    // Writes a field, reporting a change only when the value is new (bit for bit, as the
+    // shape digest compares it): a collider set to what it already is needs no look.
+    template <class T> void Set(T& field, const T& value);
 
 private:
     friend class physics::PhysicsWorld;
